@@ -1,0 +1,63 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * qlaudio: the program's audio output library. MP3 clips are decoded from memory where they lie and played on one
+ * open output device. The eight entry points keep the names and argument lists that the program has always imported,
+ * so the program loads this library by path and resolves them by name.
+ *
+ * Every function may be called from any thread at any time. Handles are never reused during the life of the process;
+ * 0, stale and freed handles are accepted everywhere and do nothing.
+ */
+#ifndef QLAUDIO_H
+#define QLAUDIO_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(QLAUDIO_BUILDING)
+#define QLAUDIO_API __attribute__((visibility("default")))
+#else
+#define QLAUDIO_API
+#endif
+
+/** A stream handle; 0 means none. */
+typedef uint32_t QlStream;
+
+/** Description of one output device. The strings stay valid until the next BASS_GetDeviceInfo of the same device. */
+typedef struct QlDeviceInfo {
+    const char* name;   /**< human-readable name, UTF-8 (the sound server's description) */
+    const char* driver; /**< audio driver in use */
+    uint32_t flags;     /**< QLAUDIO_DEVICE_* bits */
+} QlDeviceInfo;
+
+#define QLAUDIO_DEVICE_ENABLED 1u
+#define QLAUDIO_DEVICE_DEFAULT 2u
+#define QLAUDIO_DEVICE_INIT 4u
+
+/** Attribute number of a stream's volume (0 silent .. 1 full). */
+#define QLAUDIO_ATTRIB_VOLUME 2u
+
+/** Non-zero when device exists; fills info. 0 is the silent device, 1.. the outputs in the sound server's order. */
+QLAUDIO_API int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info);
+/** Opens device (-1 = system default, 0 = silent device) as the one output; non-zero on success. */
+QLAUDIO_API int BASS_Init(int32_t device, uint32_t freq, uint32_t flags, void* window, const void* guid);
+/** Closes the open device and frees every stream at once. */
+QLAUDIO_API int BASS_Free(void);
+/** Creates a stream over an MP3 file image in memory (mem must be 1); the bytes must outlive the stream. 0 on failure. */
+QLAUDIO_API QlStream BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint64_t length, uint32_t flags);
+/** Starts playing; restart non-zero starts from the first frame. */
+QLAUDIO_API int BASS_ChannelPlay(QlStream handle, int restart);
+/** Stops playing; the stream stays allocated. */
+QLAUDIO_API int BASS_ChannelStop(QlStream handle);
+/** Stops and releases the stream. */
+QLAUDIO_API int BASS_StreamFree(QlStream handle);
+/** Sets an attribute; only QLAUDIO_ATTRIB_VOLUME is known. Takes effect at once. */
+QLAUDIO_API int BASS_ChannelSetAttribute(QlStream handle, uint32_t attrib, float value);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,293 @@
+# SPDX-License-Identifier: MIT
+"""MPEG audio Layer III streams: encoding with lame, frame walking, and the tags around the frames.
+
+The tags are written here byte by byte so that their sizes are exactly the ones the clip table asks for.
+"""
+
+import os
+import struct
+import subprocess
+import tempfile
+import wave
+
+import numpy as np
+
+# Bit rates (kbit/s) of Layer III by bit-rate index; MPEG-2 and MPEG-2.5 share a table.
+_BITRATES = {
+    "1": [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, None],
+    "2": [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, None],
+}
+_RATES = {"1": [44100, 48000, 32000], "2": [22050, 24000, 16000], "2.5": [11025, 12000, 8000]}
+_VERSIONS = {3: "1", 2: "2", 0: "2.5"}
+_MODES = ["stereo", "joint", "dual", "mono"]
+
+
+def version_for_rate(rate):
+    for version, rates in _RATES.items():
+        if rate in rates:
+            return version
+    raise ValueError(f"no MPEG version has a sample rate of {rate} Hz")
+
+
+def samples_per_frame(version):
+    return 1152 if version == "1" else 576
+
+
+class FrameHeader:
+    """One decoded Layer III frame header, or None from parse() when the four bytes are not one."""
+
+    __slots__ = ("version", "bitrate", "rate", "padding", "mode", "crc", "length")
+
+    @staticmethod
+    def parse(data, pos):
+        if pos + 4 > len(data):
+            return None
+        b0, b1, b2, b3 = data[pos], data[pos + 1], data[pos + 2], data[pos + 3]
+        if b0 != 0xFF or (b1 & 0xE0) != 0xE0:
+            return None
+        vbits, layer = (b1 >> 3) & 3, (b1 >> 1) & 3
+        if vbits == 1 or layer != 1:
+            return None
+        bindex, rindex = b2 >> 4, (b2 >> 2) & 3
+        if bindex in (0, 15) or rindex == 3 or (b3 & 3) == 2:
+            return None
+        h = FrameHeader()
+        h.version = _VERSIONS[vbits]
+        h.bitrate = _BITRATES["1" if h.version == "1" else "2"][bindex]
+        h.rate = _RATES[h.version][rindex]
+        h.padding = (b2 >> 1) & 1
+        h.mode = _MODES[b3 >> 6]
+        h.crc = not (b1 & 1)
+        slot = 144 if h.version == "1" else 72
+        h.length = slot * h.bitrate * 1000 // h.rate + h.padding
+        return h
+
+    def side_info_size(self):
+        if self.version == "1":
+            return 17 if self.mode == "mono" else 32
+        return 9 if self.mode == "mono" else 17
+
+
+def header_frame_kind(data, pos, h):
+    """'Xing' or 'Info' when the frame at pos carries a frame-count header instead of sound, else ''."""
+    at = pos + 4 + (2 if h.crc else 0) + h.side_info_size()
+    tag = bytes(data[at:at + 4])
+    return tag.decode("ascii") if tag in (b"Xing", b"Info") else ""
+
+
+def find_first_frame(data, start):
+    """Offset of the first frame header at or after start that is followed by a second valid header."""
+    pos = start
+    while pos + 4 <= len(data):
+        h = FrameHeader.parse(data, pos)
+        if h is not None:
+            nxt = FrameHeader.parse(data, pos + h.length)
+            if nxt is not None and nxt.version == h.version and nxt.rate == h.rate:
+                return pos
+        pos += 1
+    return -1
+
+
+# ---------------------------------------------------------------------------------------------- tags
+
+def _syncsafe(n):
+    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+
+
+def _unsyncsafe(b):
+    return (b[0] << 21) | (b[1] << 14) | (b[2] << 7) | b[3]
+
+
+def id3v2_tag(total_size, fields, version=3):
+    """An ID3v2.3 or v2.4 tag of exactly total_size bytes (header included), padded with zeros.
+
+    fields: list of (frame id, text). v2.3 texts are UTF-16 with BOM, v2.4 texts UTF-8.
+    """
+    body = b""
+    for frame_id, text in fields:
+        if frame_id == "COMM":
+            payload = (b"\x03" + b"chi" + b"\x00" + text.encode("utf-8")) if version == 4 else \
+                (b"\x01" + b"chi" + b"\xff\xfe\x00\x00" + text.encode("utf-16-le"))
+        elif version == 4:
+            payload = b"\x03" + text.encode("utf-8")
+        else:
+            payload = b"\x01" + b"\xff\xfe" + text.encode("utf-16-le")
+        size = _syncsafe(len(payload)) if version == 4 else struct.pack(">I", len(payload))
+        frame = frame_id.encode("ascii") + size + b"\x00\x00" + payload
+        if 10 + len(body) + len(frame) > total_size:
+            break  # a small tag keeps only the fields that fit
+        body += frame
+    body += b"\x00" * (total_size - 10 - len(body))
+    return b"ID3" + bytes([version, 0, 0]) + _syncsafe(len(body)) + body
+
+
+def id3v1_tag(title, artist, album, year, comment, track, genre=12):
+    def field(text, width):
+        return text.encode("latin-1")[:width].ljust(width, b"\x00")
+    return (b"TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4)
+            + field(comment, 28) + b"\x00" + bytes([track, genre]))
+
+
+def _ape_item(key, value):
+    v = value.encode("utf-8")
+    return struct.pack("<II", len(v), 0) + key.encode("ascii") + b"\x00" + v
+
+
+def apev2_tag(total_size, items):
+    """An APEv2 tag with header and footer, exactly total_size bytes; the last item's value is padded with
+    spaces (or items are dropped) to reach the size."""
+    fixed = 64
+    chosen = []
+    for key, value in items:
+        if fixed + sum(len(_ape_item(k, v)) for k, v in chosen) + len(_ape_item(key, value)) <= total_size:
+            chosen.append((key, value))
+    if not chosen:
+        raise ValueError(f"an APEv2 tag of {total_size} bytes cannot hold an item")
+    room = total_size - fixed - sum(len(_ape_item(k, v)) for k, v in chosen)
+    key, value = chosen[-1]
+    chosen[-1] = (key, value + " " * room)
+    data = b"".join(_ape_item(k, v) for k, v in chosen)
+    size = len(data) + 32  # items plus footer, as the format counts it
+
+    def block(is_header):
+        # bit 31: the tag has a header; bit 29: this block is that header
+        flags = 0x80000000 | (0x20000000 if is_header else 0)
+        return b"APETAGEX" + struct.pack("<IIII", 2000, size, len(chosen), flags) + b"\x00" * 8
+    tag = block(True) + data + block(False)
+    assert len(tag) == total_size
+    return tag
+
+
+def lyrics3v2_tag(total_size, title, lyrics):
+    """A Lyrics3 v2.00 block of exactly total_size bytes; the lyrics are padded with spaces to reach it."""
+    def fld(fid, text):
+        b = text.encode("latin-1")
+        return fid.encode("ascii") + b"%05d" % len(b) + b
+    head = b"LYRICSBEGIN" + fld("IND", "10") + fld("ETT", title)
+    lyr_room = total_size - len(head) - 8 - 15
+    if lyr_room < 0:
+        head = b"LYRICSBEGIN" + fld("IND", "10")
+        lyr_room = total_size - len(head) - 8 - 15
+    body = head + fld("LYR", (lyrics + " " * lyr_room)[:lyr_room])
+    tag = body + b"%06d" % len(body) + b"LYRICS200"
+    assert len(tag) == total_size, (len(tag), total_size)
+    return tag
+
+
+def split_trailers(data):
+    """(end of audio, [(kind, size), ...] in file order) for ID3v1, APEv2 and Lyrics3v2 at the end of data."""
+    end = len(data)
+    found = []
+    while True:
+        if end >= 128 and data[end - 128:end - 125] == b"TAG":
+            found.append(("ID3v1", 128))
+            end -= 128
+            continue
+        if end >= 15 and data[end - 9:end] == b"LYRICS200":
+            size = int(data[end - 15:end - 9]) + 15
+            if data[end - size:end - size + 11] == b"LYRICSBEGIN":
+                found.append(("Lyrics3v2", size))
+                end -= size
+                continue
+        if end >= 32 and data[end - 32:end - 24] == b"APETAGEX":
+            _, size, _, flags = struct.unpack("<IIII", data[end - 24:end - 8])
+            size += 32 if flags & 0x80000000 else 0
+            found.append(("APEv2", size))
+            end -= size
+            continue
+        break
+    found.reverse()
+    return end, found
+
+
+def split_lead_in(data):
+    """(offset of the first frame header, [(kind, size), ...]) for what precedes the first frame."""
+    pos = 0
+    found = []
+    while data[pos:pos + 3] == b"ID3":
+        major, flags = data[pos + 3], data[pos + 5]
+        size = 10 + _unsyncsafe(data[pos + 6:pos + 10]) + (10 if major == 4 and flags & 0x10 else 0)
+        found.append((f"ID3v2.{major}", size))
+        pos += size
+    zeros = 0
+    while pos + zeros < len(data) and data[pos + zeros] == 0:
+        zeros += 1
+    if zeros:
+        found.append(("zeros", zeros))
+        pos += zeros
+    first = find_first_frame(data, pos)
+    if first < 0:
+        raise ValueError("no MPEG audio frame found")
+    if first > pos:
+        found.append(("data", first - pos))
+    return first, found
+
+
+def walk_frames(data, first, end):
+    """Frame headers from first up to end: (complete frames, bytes left in a cut-short last frame or 0)."""
+    frames = []
+    pos = first
+    while pos + 4 <= end:
+        h = FrameHeader.parse(data, pos)
+        if h is None:
+            raise ValueError(f"lost frame sync at byte {pos}")
+        if pos + h.length > end:
+            return frames, end - pos
+        frames.append((pos, h))
+        pos += h.length
+    if pos != end:
+        return frames, end - pos
+    return frames, 0
+
+
+# ---------------------------------------------------------------------------------------------- encoding
+
+def write_wav(path, samples, rate):
+    """samples: float array (n,) or (2, n) in -1..1."""
+    x = np.atleast_2d(samples)
+    pcm = np.clip(np.round(x.T * 32767.0), -32768, 32767).astype("<i2")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(x.shape[0])
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(pcm.tobytes())
+
+
+def read_wav(path):
+    with wave.open(path, "rb") as w:
+        ch, rate, n = w.getnchannels(), w.getframerate(), w.getnframes()
+        pcm = np.frombuffer(w.readframes(n), dtype="<i2").astype(np.float64) / 32768.0
+    pcm = pcm.reshape(-1, ch).T
+    return (pcm[0] if ch == 1 else pcm), rate
+
+
+def encode(samples, rate, kbps, mode, crc, header, vbr_range=None):
+    """Encode with lame and return the raw stream bytes (no ID3 tags; lame writes none for WAV input).
+
+    header: '' for no Xing/Info frame, 'Info' for constant bit rate with one, 'Xing' for variable bit rate
+    between vbr_range = (lowest, highest) kbit/s.
+    """
+    with tempfile.TemporaryDirectory() as tmp:
+        src, dst = os.path.join(tmp, "in.wav"), os.path.join(tmp, "out.mp3")
+        write_wav(src, samples, rate)
+        args = ["lame", "--quiet", "--noreplaygain", "--resample", f"{rate / 1000:g}",
+                "-m", {"stereo": "s", "joint": "j", "mono": "m"}[mode]]
+        if header == "Xing":
+            args += ["-V", "2", "-b", str(vbr_range[0]), "-B", str(vbr_range[1]), "-F"]
+        else:
+            args += ["-b", str(kbps), "--cbr"]
+        if crc:
+            args.append("-p")
+        if not header:
+            args.append("-t")
+        subprocess.run(args + [src, dst], check=True)
+        with open(dst, "rb") as f:
+            return f.read()
+
+
+def decode(path):
+    """Decoded samples and rate of an mp3 file, through mpg123."""
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "out.wav")
+        subprocess.run(["mpg123", "-q", "-w", out, path], check=True, stderr=subprocess.DEVNULL)
+        return read_wav(out)
