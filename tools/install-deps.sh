@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Installs the Debian 12 packages that are missing for: build (always), --test (test services and tools),
+# --assets (regenerating the sounds and pictures), --bench (benchmark peers), --fuzz (clang/libFuzzer).
+set -euo pipefail
+
+build=(cmake g++ pkg-config make qt6-base-dev libsdl2-dev libmpg123-dev libx11-dev libxi-dev libxtst-dev
+       libgtest-dev fonts-wqy-zenhei fonts-arphic-ukai fonts-arphic-uming)
+test=(xvfb xdotool x11-utils xterm trayer imagemagick dbus pipewire pipewire-bin wireplumber pipewire-pulse
+      pulseaudio-utils sox python3 python3-numpy mpg123 lame zbar-tools desktop-file-utils appstream)
+assets=(sox lame espeak-ng qrencode python3-numpy mpg123 imagemagick)
+bench=(libsdl2-mixer-dev)
+fuzz=(clang libclang-rt-14-dev)
+
+wanted=("${build[@]}")
+for arg in "$@"; do
+    case "$arg" in
+        --test) wanted+=("${test[@]}" "${bench[@]}") ;;
+        --assets) wanted+=("${assets[@]}") ;;
+        --bench) wanted+=("${bench[@]}") ;;
+        --fuzz) wanted+=("${fuzz[@]}") ;;
+        *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for pkg in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
