@@ -14,7 +14,7 @@ if [ "${QL_SERVICES_READY:-0}" != 1 ]; then
     source tools/test-services.sh start
     started_services=1
 fi
-cleanup() { [ $started_services = 1 ] && tools/test-services.sh stop; }
+cleanup() { if [ $started_services = 1 ]; then tools/test-services.sh stop; fi; }
 trap cleanup EXIT
 export QL_SERVICES_READY=1
 ctest --test-dir "$build" --output-on-failure --timeout 300 "$@"
