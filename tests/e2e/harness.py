@@ -1,0 +1,157 @@
+# SPDX-License-Identifier: MIT
+"""Drives the real program the way a user does: a copy of the binary in its own folder, a real X server, real clicks
+and key presses, and the real sound server's null sinks listened to through their monitors."""
+import array
+import math
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+PROGRAM = os.environ.get("QL_PROGRAM", "")
+TITLE = "YY主持 主播 直播 快手直播录段子必备音效软件"
+CLIENT_W, CLIENT_H = 396, 488
+SINKS = {"sink1": "Speakers One", "sink2": "Headset (USB) [2]", "sink3": "Loopback Three"}
+
+# Centres of controls in client coordinates (tab control at 0, 5; its pages' controls are relative to it).
+SOUND_COLUMNS = [6, 84, 162, 240, 318]
+SOUND_ROWS = [32, 64, 96, 128, 160, 192]
+STOP_BUTTON = (317 + 36, 237 + 14)
+DEVICE_LIST = (184 + 104, 354 + 10)
+
+
+def sound_button_centre(row, column):
+    return (SOUND_COLUMNS[column] + 36, 5 + SOUND_ROWS[row] + 16)
+
+
+def require_services(test):
+    missing = [v for v in ("DISPLAY", "PULSE_SERVER") if not os.environ.get(v)]
+    if missing or not PROGRAM:
+        if os.environ.get("QL_NO_SERVICES") == "1":
+            test.skipTest("no test services")
+        test.fail(f"test services missing ({', '.join(missing) or 'QL_PROGRAM'}); run through ./test.sh")
+
+
+def run(*args, check=True, timeout=10):
+    return subprocess.run(args, check=check, capture_output=True, text=True, timeout=timeout)
+
+
+class Program:
+    """One installed copy of the program in a folder of its own, so bass.dll and the settings file land there."""
+
+    def __init__(self, folder=None, env=None):
+        self.owned = folder is None
+        self.folder = folder or tempfile.mkdtemp(prefix="qlsfx-e2e-")
+        self.exe = os.path.join(self.folder, "qinglan-sfx")
+        if not os.path.exists(self.exe):
+            shutil.copy2(PROGRAM, self.exe)
+        self.env = dict(os.environ, **(env or {}))
+        self.process = None
+        self.window = None
+
+    @property
+    def settings(self):
+        return os.path.join(self.folder, "配置.ini")
+
+    @property
+    def library(self):
+        return os.path.join(self.folder, "bass.dll")
+
+    def start(self, wait_window=True):
+        self.log = open(os.path.join(self.folder, "stderr.log"), "w")
+        self.process = subprocess.Popen([self.exe], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        if wait_window:
+            self.window = self.wait_window()
+        return self
+
+    def wait_window(self, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.process.poll() is not None:
+                raise AssertionError(f"program exited with {self.process.returncode}: {self.stderr()}")
+            out = run("xdotool", "search", "--pid", str(self.process.pid), "--name", TITLE, check=False).stdout.split()
+            for wid in out:
+                if self.is_viewable(wid):
+                    time.sleep(0.3)  # let start-up finish its last steps
+                    return wid
+            time.sleep(0.05)
+        raise AssertionError("the window did not appear")
+
+    def stderr(self):
+        with open(os.path.join(self.folder, "stderr.log")) as f:
+            return f.read()
+
+    @staticmethod
+    def is_viewable(wid):
+        info = run("xwininfo", "-id", str(wid), check=False).stdout
+        return "IsViewable" in info
+
+    def origin(self):
+        info = run("xwininfo", "-id", str(self.window)).stdout
+        x = int(info.split("Absolute upper-left X:")[1].split()[0])
+        y = int(info.split("Absolute upper-left Y:")[1].split()[0])
+        return x, y
+
+    def click(self, point, button=1):
+        x, y = self.origin()
+        run("xdotool", "mousemove", str(x + point[0]), str(y + point[1]), "click", str(button))
+
+    def close(self, timeout=5):
+        """Asks the window to close as a window manager would (WM_DELETE_WINDOW) and returns the exit status."""
+        run(os.environ["QL_XCLOSE"], str(self.window))
+        return self.process.wait(timeout=timeout)
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait()
+        if self.owned:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def key_press(keysym, hold=0.05):
+    """A press seen by global key observers: sent to the focused window, held long enough for a 10 ms poll."""
+    run("xdotool", "keydown", keysym)
+    time.sleep(hold)
+    run("xdotool", "keyup", keysym)
+
+
+class Capture:
+    """Records what a null sink plays, through its monitor, from now on for `seconds`."""
+
+    def __init__(self, sink, seconds):
+        self.bytes = int(48000 * 4 * seconds)
+        self.proc = subprocess.Popen(
+            f"parec --latency-msec=10 -d {sink}.monitor --format=s16le --rate=48000 --channels=2 --raw"
+            f" | head -c {self.bytes}", shell=True, stdout=subprocess.PIPE)
+        time.sleep(0.3)  # the recording stream has to be linked before the sound starts
+
+    def samples(self):
+        data, _ = self.proc.communicate(timeout=30)
+        return array.array("h", data)
+
+    def rms(self):
+        s = self.samples()
+        return math.sqrt(sum(v * v for v in s) / max(1, len(s)))
+
+
+def loud(rms):
+    return rms > 30.0
+
+
+class E2ETest(unittest.TestCase):
+    def setUp(self):
+        require_services(self)
+        self.programs = []
+
+    def tearDown(self):
+        for p in self.programs:
+            p.stop()
+
+    def program(self, **kw):
+        p = Program(**kw)
+        self.programs.append(p)
+        return p
