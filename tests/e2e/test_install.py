@@ -1,0 +1,62 @@
+# SPDX-License-Identifier: MIT
+"""An installed copy started as the desktop menu starts it: through the launcher, from a read-only prefix."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import E2ETest, Program, Capture, loud, sound_button_centre, run
+from test_devices import pick_device
+
+APP_ID = "io.github.qinglan.sfx"
+
+
+class Installed(E2ETest):
+    def setUp(self):
+        super().setUp()
+        self.root = tempfile.mkdtemp(prefix="qlsfx-install-")
+        self.prefix = os.path.join(self.root, "usr")
+        run("cmake", "--install", os.environ["QL_BUILD_DIR"], "--prefix", self.prefix, timeout=120)
+        self.data_home = os.path.join(self.root, "data")
+
+    def tearDown(self):
+        super().tearDown()
+        subprocess.run(["chmod", "-R", "u+w", self.root])
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def test_metadata_validates(self):
+        run("desktop-file-validate", os.path.join(self.prefix, "share/applications", APP_ID + ".desktop"))
+        run("appstreamcli", "validate", "--no-net", os.path.join(self.prefix, "share/metainfo", APP_ID + ".metainfo.xml"))
+        self.assertTrue(os.path.exists(os.path.join(self.prefix, "share/icons/hicolor/48x48/apps", APP_ID + ".png")))
+
+    def launch(self):
+        p = Program(folder=os.path.join(self.data_home, "qinglan-sfx"), env={"XDG_DATA_HOME": self.data_home})
+        p.exe = os.path.join(self.prefix, "bin/qinglan-sfx")
+        self.programs.append(p)
+        return p.start()
+
+    def test_pick_survives_a_restart_and_an_upgrade(self):
+        subprocess.run(["chmod", "-R", "a-w", self.prefix], check=True)  # as a system-wide install is to a user
+        p = self.launch()
+        pick_device(p, 3)
+        self.assertEqual(p.close(), 0)
+        self.assertEqual(open(p.settings, "rb").read().decode("gbk"), "[设置]\r\n通道=3\r\n")
+
+        # An upgrade: a new program file. Its library must replace the one the old program wrote out.
+        installed = os.path.join(self.prefix, "libexec/qinglan-sfx/qinglan-sfx")
+        subprocess.run(["chmod", "u+w", os.path.dirname(installed), installed], check=True)
+        with open(p.library, "ab") as f:
+            f.write(b"stale")
+        os.utime(installed, (time.time() + 5, time.time() + 5))
+        p = self.launch()
+        with open(p.library, "rb") as f:
+            self.assertFalse(f.read().endswith(b"stale"), "the old library went with the old program")
+        captures = {sink: Capture(sink, 1.2) for sink in ("sink1", "sink3")}
+        p.click(sound_button_centre(1, 0))
+        self.assertEqual({s: loud(c.rms()) for s, c in captures.items()}, {"sink1": False, "sink3": True})
+
+
+if __name__ == "__main__":
+    unittest.main()
