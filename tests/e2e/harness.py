@@ -42,11 +42,12 @@ def run(*args, check=True, timeout=10):
 class Program:
     """One installed copy of the program in a folder of its own, so bass.dll and the settings file land there."""
 
-    def __init__(self, folder=None, env=None):
+    def __init__(self, folder=None, env=None, exe=None):
         self.owned = folder is None
         self.folder = folder or tempfile.mkdtemp(prefix="qlsfx-e2e-")
-        self.exe = os.path.join(self.folder, "qinglan-sfx")
-        if not os.path.exists(self.exe):
+        os.makedirs(self.folder, exist_ok=True)
+        self.exe = exe or os.path.join(self.folder, "qinglan-sfx")
+        if not exe:
             shutil.copy2(PROGRAM, self.exe)
         self.env = dict(os.environ, **(env or {}))
         self.process = None

@@ -32,8 +32,8 @@ class Installed(E2ETest):
         self.assertTrue(os.path.exists(os.path.join(self.prefix, "share/icons/hicolor/48x48/apps", APP_ID + ".png")))
 
     def launch(self):
-        p = Program(folder=os.path.join(self.data_home, "qinglan-sfx"), env={"XDG_DATA_HOME": self.data_home})
-        p.exe = os.path.join(self.prefix, "bin/qinglan-sfx")
+        p = Program(folder=os.path.join(self.data_home, "qinglan-sfx"), env={"XDG_DATA_HOME": self.data_home},
+                    exe=os.path.join(self.prefix, "bin/qinglan-sfx"))
         self.programs.append(p)
         return p.start()
 
