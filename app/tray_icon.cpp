@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "tray_icon.h"
+
+#include "asset_store.h"
+#include "gui_thread.h"
+#include "visibility.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QEvent>
+#include <QIcon>
+#include <QImageReader>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace app {
+
+namespace {
+
+QIcon iconFromFile(QByteArrayView iconFile)
+{
+    // fromRawData: the embedded bytes live for the whole process and are only read here.
+    QByteArray bytes = QByteArray::fromRawData(iconFile.data(), iconFile.size());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    QIcon icon;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        if (!reader.jumpToImage(i))
+            break;
+        if (const QImage image = reader.read(); !image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+// quitOnLastWindowClosed does not see a close request of a window that other code keeps alive, so the program
+// ends from the request itself. Queued: quitting from inside the close event would close the window again.
+class QuitOnClose final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+QSystemTrayIcon* installTrayIcon(QWidget& window, QByteArrayView iconFile)
+{
+    window.installEventFilter(new QuitOnClose(&window));
+    // Hotkey threads waiting on a toggle must not wait for a loop that has ended.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [] { beginGuiShutdown(); });
+
+    auto* tray = new QSystemTrayIcon(iconFromFile(iconFile), &window);
+    tray->setToolTip(QString::fromUtf8(kTrayToolTip));
+    QObject::connect(tray, &QSystemTrayIcon::activated, &window, [&window](QSystemTrayIcon::ActivationReason reason) {
+        // One toggle per reported event: a double click also reports the Trigger of its first press.
+        switch (reason) {
+        case QSystemTrayIcon::Trigger:
+        case QSystemTrayIcon::DoubleClick:
+        case QSystemTrayIcon::Context:
+            toggleWindowVisible(window);
+            break;
+        case QSystemTrayIcon::MiddleClick:
+        case QSystemTrayIcon::Unknown:
+            break;
+        }
+    });
+    // Without a tray host show() does nothing visible; the window and F10 work as before.
+    tray->show();
+    // On X11 the docked icon is a window of its own that would carry the program's name: give it the tooltip
+    // text, so the icon reads the same to assistive tools and window lists as it does under the pointer.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("QSystemTrayIconSys") && widget->toolTip() == tray->toolTip())
+            widget->setWindowTitle(tray->toolTip());
+    }
+    return tray;
+}
+
+void installTrayIcon(QWidget& window)
+{
+    const auto* blob = assets::trayIconImage();
+    installTrayIcon(window, QByteArrayView(reinterpret_cast<const char*>(assets::blobBytes(blob)),
+                                           assets::blobLength(blob)));
+}
+
+} // namespace app

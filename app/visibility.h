@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+class QWidget;
+
+namespace app {
+
+// Hides the window when it is visible and shows it when it is hidden; nothing else. Safe from any thread: the flag
+// is read and written on the GUI thread while the caller waits, and once the program is closing it does nothing.
+void toggleWindowVisible(QWidget& window);
+
+} // namespace app
