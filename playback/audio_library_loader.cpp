@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#include "audio_library_loader.h"
+
+#include "qlaudio.h"
+
+#include <atomic>
+#include <dlfcn.h>
+
+namespace playback {
+
+// One slot per entry point, typed from the library's own header. A slot is filled once by whichever thread needs it
+// first; two threads racing on it both store the same address.
+struct LoadedAudioLibrary::Functions {
+#define QL_AUDIO_SLOT(name) std::atomic<decltype(&::name)> name{nullptr};
+    QL_AUDIO_SLOT(BASS_GetDeviceInfo)
+    QL_AUDIO_SLOT(BASS_Init)
+    QL_AUDIO_SLOT(BASS_Free)
+    QL_AUDIO_SLOT(BASS_StreamCreateFile)
+    QL_AUDIO_SLOT(BASS_ChannelPlay)
+    QL_AUDIO_SLOT(BASS_ChannelStop)
+    QL_AUDIO_SLOT(BASS_StreamFree)
+    QL_AUDIO_SLOT(BASS_ChannelSetAttribute)
+#undef QL_AUDIO_SLOT
+};
+
+// Looks the function up on first use and calls it; a missing library or function makes the call return 0.
+#define QL_AUDIO_CALL(name, ...)                                                                                       \
+    do {                                                                                                               \
+        auto fn = m_functions->name.load(std::memory_order_acquire);                                                   \
+        if (!fn) {                                                                                                     \
+            fn = reinterpret_cast<decltype(&::name)>(resolve(#name));                                                  \
+            if (!fn)                                                                                                   \
+                return 0;                                                                                              \
+            m_functions->name.store(fn, std::memory_order_release);                                                    \
+        }                                                                                                              \
+        return fn(__VA_ARGS__);                                                                                        \
+    } while (false)
+
+LoadedAudioLibrary::LoadedAudioLibrary(std::filesystem::path libraryFile, FailureHandler onFailure)
+    // dlopen() searches the library path for a bare name; an absolute path loads exactly our file.
+    : m_libraryFile(std::filesystem::absolute(libraryFile).string())
+    , m_onFailure(std::move(onFailure))
+    , m_functions(std::make_unique<Functions>())
+{
+}
+
+// The library stays mapped: shortcut threads that nobody waits for may still be inside it while the program ends.
+LoadedAudioLibrary::~LoadedAudioLibrary() = default;
+
+void* LoadedAudioLibrary::libraryHandle()
+{
+    std::call_once(m_loadOnce, [this] { m_handle = dlopen(m_libraryFile.c_str(), RTLD_NOW | RTLD_LOCAL); });
+    return m_handle;
+}
+
+void* LoadedAudioLibrary::resolve(const char* function)
+{
+    void* handle = libraryHandle();
+    void* address = handle ? dlsym(handle, function) : nullptr;
+    if (!address && m_onFailure) {
+        // One report at a time, so two threads failing together do not put up two messages.
+        std::lock_guard lock(m_failureMutex);
+        m_onFailure(m_libraryFile, function);
+    }
+    return address;
+}
+
+int LoadedAudioLibrary::getDeviceInfo(std::uint32_t device, QlDeviceInfo* info)
+{
+    QL_AUDIO_CALL(BASS_GetDeviceInfo, device, info);
+}
+
+int LoadedAudioLibrary::init(DeviceNumber device, std::uint32_t freq, std::uint32_t flags, void* window,
+                             const void* guid)
+{
+    QL_AUDIO_CALL(BASS_Init, device, freq, flags, window, guid);
+}
+
+int LoadedAudioLibrary::free()
+{
+    QL_AUDIO_CALL(BASS_Free);
+}
+
+StreamHandle LoadedAudioLibrary::streamCreateFile(int mem, const void* file, std::uint64_t offset,
+                                                  std::uint64_t length, std::uint32_t flags)
+{
+    QL_AUDIO_CALL(BASS_StreamCreateFile, mem, file, offset, length, flags);
+}
+
+int LoadedAudioLibrary::channelPlay(StreamHandle handle, int restart)
+{
+    QL_AUDIO_CALL(BASS_ChannelPlay, handle, restart);
+}
+
+int LoadedAudioLibrary::channelStop(StreamHandle handle)
+{
+    QL_AUDIO_CALL(BASS_ChannelStop, handle);
+}
+
+int LoadedAudioLibrary::streamFree(StreamHandle handle)
+{
+    QL_AUDIO_CALL(BASS_StreamFree, handle);
+}
+
+int LoadedAudioLibrary::channelSetAttribute(StreamHandle handle, std::uint32_t attrib, float value)
+{
+    QL_AUDIO_CALL(BASS_ChannelSetAttribute, handle, attrib, value);
+}
+
+} // namespace playback

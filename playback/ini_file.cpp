@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: MIT
+#include "ini_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <iconv.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace playback {
+
+namespace {
+
+constexpr std::size_t kReadLimit = std::size_t{1} << 20;
+// Rewriting must keep the whole file, so a write reads all of it, up to this size; a larger file is left untouched.
+constexpr off_t kRewriteLimit = off_t{64} << 20;
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Converts with iconv; on a byte it cannot convert, appends replacement (or gives up when there is none).
+std::optional<std::string> convert(const char* to, const char* from, std::string_view input,
+                                   std::optional<std::string_view> replacement)
+{
+    iconv_t cd = ::iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string output(input.size() * 3 + 8, '\0');
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    std::size_t used = 0;
+    std::optional<std::string> result;
+    for (;;) {
+        char* out = output.data() + used;
+        std::size_t outLeft = output.size() - used;
+        const std::size_t status = ::iconv(cd, &in, &inLeft, &out, &outLeft);
+        used = output.size() - outLeft;
+        if (status != static_cast<std::size_t>(-1)) {
+            output.resize(used);
+            result = std::move(output);
+            break;
+        }
+        if (errno == E2BIG) {
+            output.resize(output.size() * 2);
+            continue;
+        }
+        if (!replacement)
+            break;
+        // EILSEQ or a sequence cut off at the end: replace one byte and carry on after it.
+        if (output.size() - used < replacement->size())
+            output.resize(output.size() * 2);
+        output.replace(used, replacement->size(), *replacement);
+        used += replacement->size();
+        ++in;
+        --inLeft;
+    }
+    ::iconv_close(cd);
+    return result;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length;
+        std::uint32_t codePoint;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            codePoint = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            codePoint = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            codePoint = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3Fu);
+        }
+        const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+        if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// A name in the file matches when it spells the wanted name in UTF-8 or in GBK.
+bool sameName(std::string_view stored, std::string_view wantedUtf8)
+{
+    return equalsIgnoringAsciiCase(stored, wantedUtf8) || equalsIgnoringAsciiCase(gbkToUtf8(stored), wantedUtf8);
+}
+
+// Values: UTF-8 as it stands when it is valid UTF-8 (hand-edited files), GBK otherwise. The characters that matter
+// here, GBK's full-width digits, signs and blank, all start with a byte that cannot start a UTF-8 sequence.
+std::string decodeValue(std::string_view stored)
+{
+    return isValidUtf8(stored) ? std::string(stored) : gbkToUtf8(stored);
+}
+
+struct Line {
+    std::string_view text; // without its line end
+    std::string_view end;  // "\r\n", "\n" or empty for a last line without one
+};
+
+std::vector<Line> splitLines(std::string_view data)
+{
+    std::vector<Line> lines;
+    while (!data.empty()) {
+        const std::size_t newline = data.find('\n');
+        if (newline == std::string_view::npos) {
+            lines.push_back({data, {}});
+            break;
+        }
+        const std::size_t textEnd = newline > 0 && data[newline - 1] == '\r' ? newline - 1 : newline;
+        lines.push_back({data.substr(0, textEnd), data.substr(textEnd, newline + 1 - textEnd)});
+        data.remove_prefix(newline + 1);
+    }
+    return lines;
+}
+
+// The name of a section line, or nothing when the line is not one.
+std::optional<std::string_view> sectionName(std::string_view line)
+{
+    line = trim(line);
+    if (line.empty() || line.front() != '[')
+        return std::nullopt;
+    line.remove_prefix(1);
+    return trim(line.substr(0, line.find(']')));
+}
+
+struct KeyLine {
+    std::string_view name;
+    std::size_t valueStart; // offset of the first character after '='
+};
+
+std::optional<KeyLine> keyLine(std::string_view line)
+{
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return std::nullopt;
+    return KeyLine{trim(line.substr(0, equals)), equals + 1};
+}
+
+// Where section and key lie among lines: the section line, the key line and the last non-blank line of the section.
+struct Location {
+    std::optional<std::size_t> section;
+    std::optional<std::size_t> key;
+    std::size_t lastInSection = 0;
+};
+
+Location locate(const std::vector<Line>& lines, std::string_view section, std::string_view key)
+{
+    Location where;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i].text)) {
+            if (where.section)
+                break; // the first section of that name is the one used, as on Windows
+            if (sameName(*name, section)) {
+                where.section = i;
+                where.lastInSection = i;
+            }
+            continue;
+        }
+        if (!where.section)
+            continue;
+        if (!trim(lines[i].text).empty())
+            where.lastInSection = i;
+        const auto entry = keyLine(lines[i].text);
+        if (entry && sameName(entry->name, key)) {
+            where.key = i;
+            break;
+        }
+    }
+    return where;
+}
+
+std::string_view withoutByteOrderMark(std::string_view data)
+{
+    if (data.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
+        data.remove_prefix(kUtf8ByteOrderMark.size());
+    return data;
+}
+
+enum class ReadResult { Read, Missing, Failed };
+
+// Reads up to limit bytes of a regular file. O_NONBLOCK keeps a FIFO of that name from hanging the program.
+ReadResult readRegularFile(const std::filesystem::path& path, std::size_t limit, std::string& content,
+                           bool failWhenLarger)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat info {};
+    ReadResult result = ReadResult::Failed;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+        && !(failWhenLarger && static_cast<std::uintmax_t>(info.st_size) > limit)) {
+        content.resize(std::min<std::size_t>(limit, static_cast<std::size_t>(info.st_size)));
+        std::size_t used = 0;
+        result = ReadResult::Read;
+        while (used < content.size()) {
+            const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                result = ReadResult::Failed;
+                break;
+            }
+            if (got == 0)
+                break; // the file shrank meanwhile
+            used += static_cast<std::size_t>(got);
+        }
+        content.resize(used);
+    }
+    ::close(fd);
+    return result;
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void replaceFile(const std::filesystem::path& path, std::string_view content, mode_t mode)
+{
+    std::string temporary = path.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return;
+    const bool written = writeAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    if (::close(fd) == 0 && written && ::rename(temporary.c_str(), path.c_str()) == 0)
+        return;
+    ::unlink(temporary.c_str());
+}
+
+} // namespace
+
+std::string gbkToUtf8(std::string_view gbk)
+{
+    return convert("UTF-8", "GBK", gbk, kReplacementCharacter).value_or(std::string());
+}
+
+std::string utf8ToGbk(std::string_view utf8)
+{
+    return convert("GBK", "UTF-8", utf8, std::nullopt).value_or(std::string(utf8));
+}
+
+std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
+{
+    std::string content;
+    if (readRegularFile(path, kReadLimit, content, false) != ReadResult::Read)
+        return {};
+    const std::vector<Line> lines = splitLines(withoutByteOrderMark(content));
+    const Location where = locate(lines, section, key);
+    if (!where.key)
+        return {};
+    const std::string_view line = lines[*where.key].text;
+    return decodeValue(trim(line.substr(keyLine(line)->valueStart)));
+}
+
+void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                   std::string_view value)
+{
+    std::string old;
+    const ReadResult read = readRegularFile(path, static_cast<std::size_t>(kRewriteLimit), old, true);
+    if (read == ReadResult::Failed)
+        return;
+    mode_t mode = 0644;
+    struct stat info {};
+    if (read == ReadResult::Read && ::stat(path.c_str(), &info) == 0)
+        mode = info.st_mode & 07777;
+
+    const std::string_view body = withoutByteOrderMark(old);
+    const std::vector<Line> lines = splitLines(body);
+    // New lines take the file's own line ends; a new file gets CR LF like the Windows build writes.
+    const std::string_view eol = !lines.empty() && !lines.front().end.empty() ? lines.front().end : "\r\n";
+    const Location where = locate(lines, section, key);
+    const std::string keyText = utf8ToGbk(key);
+    const std::string valueText = utf8ToGbk(value);
+
+    std::string content;
+    content.reserve(old.size() + keyText.size() + valueText.size() + 32);
+    content.append(old.substr(0, old.size() - body.size()));
+    auto appendLine = [&](std::string_view text) {
+        content.append(text);
+        content.append(eol);
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        if (where.key == i) {
+            content.append(line.text.substr(0, keyLine(line.text)->valueStart));
+            content.append(valueText);
+        } else {
+            content.append(line.text);
+        }
+        // A last line without a line end gets one when something follows it.
+        const bool followed = i + 1 < lines.size() || (!where.key && (!where.section || where.lastInSection == i));
+        content.append(line.end.empty() && followed ? eol : line.end);
+        if (!where.key && where.section && where.lastInSection == i)
+            appendLine(keyText + "=" + valueText);
+    }
+    if (!where.section) {
+        appendLine("[" + utf8ToGbk(section) + "]");
+        appendLine(keyText + "=" + valueText);
+    }
+    replaceFile(path, content, mode);
+}
+
+} // namespace playback

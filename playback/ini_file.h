@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace playback {
+
+// The settings file as the Windows build of this program reads and writes it: "[section]" lines and "key=value"
+// lines, names compared without regard to ASCII case, blanks around names and values ignored, section and key names
+// stored in GBK (code page 936) with CR LF line ends. Names written in UTF-8, as an editor on Linux saves them, are
+// found too. All text in and out is UTF-8.
+
+// The value of key in section, or empty text when the file, section or key is missing or the file cannot be read.
+// Only the first MiB of the file is searched: the file holds one short line, and garbage must not cost a long read.
+std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key);
+
+// Sets key in section to value. An existing key keeps its line and everything else in the file stays as it was; a
+// missing section or key is added. The new file replaces the old one in one rename, so a crash never leaves half a
+// file. Failures are not reported; a file that exists but cannot be read is left alone.
+void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                   std::string_view value);
+
+// GBK bytes to UTF-8; invalid or incomplete sequences become U+FFFD.
+std::string gbkToUtf8(std::string_view gbk);
+// UTF-8 to GBK; text that GBK cannot hold is returned unchanged.
+std::string utf8ToGbk(std::string_view utf8);
+
+} // namespace playback

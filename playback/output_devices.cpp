@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#include "output_devices.h"
+
+#include "ini_file.h"
+#include "qlaudio.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace playback {
+
+namespace {
+
+// Full-width forms that an input method may have typed into the settings file, as their ASCII counterparts.
+struct FullWidth {
+    std::string_view utf8;
+    char ascii;
+};
+constexpr FullWidth kFullWidth[] = {
+    {"\xEF\xBC\x90", '0'}, {"\xEF\xBC\x91", '1'}, {"\xEF\xBC\x92", '2'}, {"\xEF\xBC\x93", '3'},
+    {"\xEF\xBC\x94", '4'}, {"\xEF\xBC\x95", '5'}, {"\xEF\xBC\x96", '6'}, {"\xEF\xBC\x97", '7'},
+    {"\xEF\xBC\x98", '8'}, {"\xEF\xBC\x99", '9'}, {"\xEF\xBC\x8B", '+'}, {"\xEF\xBC\x8D", '-'},
+    {"\xE3\x80\x80", ' '},
+};
+
+// The next character of text in its ASCII form, consuming it; a character without one gives '\0'.
+char takeCharacter(std::string_view& text)
+{
+    for (const FullWidth& form : kFullWidth) {
+        if (text.substr(0, form.utf8.size()) == form.utf8) {
+            text.remove_prefix(form.utf8.size());
+            return form.ascii;
+        }
+    }
+    const char c = text.front();
+    text.remove_prefix(1);
+    return static_cast<unsigned char>(c) < 0x80 ? c : '\0';
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+} // namespace
+
+DeviceNumber parseDeviceNumber(std::string_view utf8)
+{
+    char c = '\0';
+    do {
+        if (utf8.empty())
+            return 0;
+        c = takeCharacter(utf8);
+    } while (isSpace(c));
+
+    const bool negative = c == '-';
+    if (c == '-' || c == '+') {
+        if (utf8.empty())
+            return 0;
+        c = takeCharacter(utf8);
+    }
+    // Accumulated as a negative number up to INT32_MIN so both ends of the range are reachable; beyond them the
+    // value saturates instead of wrapping, which keeps a mistyped huge number an out-of-range device.
+    constexpr std::int64_t kMin = std::numeric_limits<DeviceNumber>::min();
+    std::int64_t value = 0;
+    while (c >= '0' && c <= '9') {
+        value = std::max(kMin, value * 10 - (c - '0'));
+        if (utf8.empty())
+            break;
+        c = takeCharacter(utf8);
+    }
+    if (negative)
+        return static_cast<DeviceNumber>(value);
+    return static_cast<DeviceNumber>(std::min<std::int64_t>(-value, std::numeric_limits<DeviceNumber>::max()));
+}
+
+int clampListPosition(std::int64_t position, int count)
+{
+    if (position < 0)
+        return -1;
+    return static_cast<int>(std::min<std::int64_t>(position, count - 1));
+}
+
+void fillDeviceList(AudioApi& audio, DeviceListView& list)
+{
+    QlDeviceInfo info{};
+    // Every number is asked for: numbering may have gaps, and a gap does not end the list.
+    for (int device = 1; device <= kMaxListedDevice; ++device) {
+        if (!audio.getDeviceInfo(static_cast<std::uint32_t>(device), &info))
+            continue;
+        // The library reports names in UTF-8, which is what the list shows.
+        const std::string name = info.name ? info.name : "";
+        list.insertItem(std::min(device - 1, list.count()), name, device);
+    }
+}
+
+void openStartupDevice(AudioApi& audio, DeviceListView& list, const std::filesystem::path& settingsPath)
+{
+    const std::string stored = readIniValue(settingsPath, kSettingsSection, kDeviceKey);
+    if (stored.empty()) {
+        audio.init(-1, kOutputRate, 0, nullptr, nullptr);
+        list.setCurrentIndex(clampListPosition(0, list.count()));
+        return;
+    }
+    const DeviceNumber device = parseDeviceNumber(stored);
+    audio.init(device, kOutputRate, 0, nullptr, nullptr);
+    list.setCurrentIndex(clampListPosition(std::int64_t{device} - 1, list.count()));
+}
+
+void switchDevice(AudioApi& audio, DeviceListView& list, const std::filesystem::path& settingsPath)
+{
+    const int index = list.currentIndex();
+    if (index < 0)
+        return; // an empty list offers nothing to pick
+    const DeviceNumber device = list.itemValue(index);
+    audio.free();
+    audio.init(device, kOutputRate, 0, nullptr, nullptr);
+    writeIniValue(settingsPath, kSettingsSection, kDeviceKey, std::to_string(device));
+}
+
+} // namespace playback

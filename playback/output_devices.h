@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "audio_api.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace playback {
+
+// The drop-down list of output devices as the device logic sees it: items with a text and a 32-bit value. The
+// window implements it over its combo box; list rules (where an insert past the end goes, what a selection out of
+// range means) are applied by the callers below, so an implementation only passes valid positions on.
+class DeviceListView {
+public:
+    virtual ~DeviceListView() = default;
+    virtual void insertItem(int index, const std::string& text, std::int32_t value) = 0;
+    virtual int count() const = 0;
+    // index is -1 (nothing selected) or a valid position.
+    virtual void setCurrentIndex(int index) = 0;
+    virtual int currentIndex() const = 0;
+    virtual std::int32_t itemValue(int index) const = 0;
+};
+
+constexpr int kMaxListedDevice = 128;
+constexpr std::uint32_t kOutputRate = 44100;
+constexpr std::string_view kSettingsSection = "设置";
+constexpr std::string_view kDeviceKey = "通道";
+
+// Lists devices 1..128 by name at position device - 1 (or at the end when the list is shorter).
+void fillDeviceList(AudioApi& audio, DeviceListView& list);
+
+// Opens the device stored in the settings file (the system default when none is stored) and selects its item. The
+// selection is the program's own, so it writes nothing back.
+void openStartupDevice(AudioApi& audio, DeviceListView& list, const std::filesystem::path& settingsPath);
+
+// The user picked an item: closes the output, opens the picked device and stores its number, every time it runs.
+void switchDevice(AudioApi& audio, DeviceListView& list, const std::filesystem::path& settingsPath);
+
+// The stored text as a device number: leading blanks, an optional sign, then the digits up to the first other
+// character; no number gives 0. Full-width digits, signs and blanks count as their ASCII forms. Out-of-range numbers
+// saturate to the int32 range.
+DeviceNumber parseDeviceNumber(std::string_view utf8);
+
+// The list's selection rule: past the last item selects the last item, below 0 selects nothing.
+int clampListPosition(std::int64_t position, int count);
+
+} // namespace playback
