@@ -164,7 +164,8 @@ def peaks(x, bands):
 
 
 def moving_filter(x, gain_at, frame=1024, hop=256):
-    """Filter whose response moves in time: gain_at(time_seconds, freqs) -> magnitude, per STFT frame."""
+    """Filter whose response moves in time: gain_at(times as a column, freqs as a row) -> magnitudes that
+    broadcast to (frames, bins); applied frame by frame with overlap-add."""
     x = np.asarray(x, dtype=float)
     if x.ndim == 2:
         return np.vstack([moving_filter(c, gain_at, frame, hop) for c in x])
@@ -176,8 +177,7 @@ def moving_filter(x, gain_at, frame=1024, hop=256):
     spec = np.fft.rfft(padded[idx] * win, axis=1)
     times = (np.arange(count) * hop + frame / 2 - frame) / SR
     f = _freqs(frame)
-    g = np.array([gain_at(t, f) for t in times]) if not callable(getattr(gain_at, "grid", None)) \
-        else gain_at.grid(times, f)
+    g = np.broadcast_to(gain_at(times[:, None], f[None, :]), spec.shape)
     frames = np.fft.irfft(spec * g, frame, axis=1) * win
     out = np.zeros(len(padded))
     norm = np.zeros(len(padded))

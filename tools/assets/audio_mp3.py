@@ -70,9 +70,12 @@ class FrameHeader:
 
 def header_frame_kind(data, pos, h):
     """'Xing' or 'Info' when the frame at pos carries a frame-count header instead of sound, else ''."""
-    at = pos + 4 + (2 if h.crc else 0) + h.side_info_size()
-    tag = bytes(data[at:at + 4])
-    return tag.decode("ascii") if tag in (b"Xing", b"Info") else ""
+    # lame puts the tag right after the side information and does not move it for a CRC; allow both places
+    for at in (pos + 4 + h.side_info_size(), pos + 6 + h.side_info_size()):
+        tag = bytes(data[at:at + 4])
+        if tag in (b"Xing", b"Info"):
+            return tag.decode("ascii")
+    return ""
 
 
 def find_first_frame(data, start):
@@ -134,9 +137,10 @@ def _ape_item(key, value):
 
 
 def apev2_tag(total_size, items):
-    """An APEv2 tag with header and footer, exactly total_size bytes; the last item's value is padded with
-    spaces (or items are dropped) to reach the size."""
-    fixed = 64
+    """An APEv2 tag of exactly total_size bytes: header and footer, or the footer alone for a small tag so that
+    an item still fits. The last item's value is padded with spaces (items that do not fit are dropped)."""
+    with_header = total_size >= 128
+    fixed = 64 if with_header else 32
     chosen = []
     for key, value in items:
         if fixed + sum(len(_ape_item(k, v)) for k, v in chosen) + len(_ape_item(key, value)) <= total_size:
@@ -151,9 +155,9 @@ def apev2_tag(total_size, items):
 
     def block(is_header):
         # bit 31: the tag has a header; bit 29: this block is that header
-        flags = 0x80000000 | (0x20000000 if is_header else 0)
+        flags = (0x80000000 if with_header else 0) | (0x20000000 if is_header else 0)
         return b"APETAGEX" + struct.pack("<IIII", 2000, size, len(chosen), flags) + b"\x00" * 8
-    tag = block(True) + data + block(False)
+    tag = (block(True) if with_header else b"") + data + block(False)
     assert len(tag) == total_size
     return tag
 
