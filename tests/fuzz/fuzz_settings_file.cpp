@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// Any bytes as the settings file: reading never fails or crashes, and a value written is the value read back.
+#include "ini_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+std::filesystem::path scratchFile()
+{
+    static const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qlsfx-fuzz-" + std::to_string(getpid()) + ".ini");
+    return path;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto path = scratchFile();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    (void)playback::readIniValue(path, "设置", "通道");
+    playback::writeIniValue(path, "设置", "通道", "7");
+    if (playback::readIniValue(path, "设置", "通道") != "7")
+        std::abort();
+    return 0;
+}
