@@ -59,6 +59,23 @@ def text_mask(text, size, font=FONT_CJK, stroke=0):
     return _text_mask(text, int(size), font, stroke)
 
 
+def arc(c, cx, cy, r, width, a0, a1, color, alpha=1.0):
+    """Arc with round caps between angles a0..a1 (radians, 0 = right, counter-clockwise = up)."""
+    found = c._box(cx - r - width, cy - r - width, cx + r + width, cy + r + width)
+    if not found:
+        return
+    reg, xs, ys = found
+    ang = np.arctan2(-(ys - cy), xs - cx)
+    mid = (a0 + a1) / 2
+    half = (a1 - a0) / 2
+    rel = np.abs((ang - mid + np.pi) % (2 * np.pi) - np.pi)
+    d_ring = np.abs(np.sqrt((xs - cx) ** 2 + (ys - cy) ** 2) - r) - width / 2
+    e = [(cx + r * np.cos(a), cy - r * np.sin(a)) for a in (a0, a1)]
+    d_caps = np.minimum(*[np.sqrt((xs - px) ** 2 + (ys - py) ** 2) for px, py in e]) - width / 2
+    d = np.where(rel <= half, d_ring, d_caps)
+    c.paint(reg, np.clip(0.5 - d, 0, 1), color, alpha)
+
+
 class Canvas:
     def __init__(self, w, h, color=(0, 0, 0)):
         self.w, self.h = w, h
@@ -209,13 +226,13 @@ class Canvas:
         slope = np.gradient(ys)
         lo = ys.min() - width if y_lo is None else y_lo
         hi = ys.max() + width if y_hi is None else y_hi
-        found = self._box(x0, lo, x1, hi)
+        found = self._box(x0, lo, x1, hi, grow=0)
         if not found:
             return
         reg, gx, gy = found
-        i0 = reg[1].start - int(x0)
-        sel = slice(max(0, i0), max(0, i0) + gx.shape[1])
-        fy, fs = ys[sel], slope[sel]
+        cols = gx[0]
+        fy = fn(cols)
+        fs = np.gradient(fy) if len(cols) > 1 else np.zeros_like(fy)
         d = np.abs(gy - fy[None, :]) / np.sqrt(1 + fs[None, :] ** 2) - width / 2
         self.paint(reg, np.clip(0.5 - d, 0, 1), color, alpha)
 
