@@ -223,7 +223,6 @@ class Canvas:
         if len(xs) == 0:
             return
         ys = fn(xs)
-        slope = np.gradient(ys)
         lo = ys.min() - width if y_lo is None else y_lo
         hi = ys.max() + width if y_hi is None else y_hi
         found = self._box(x0, lo, x1, hi, grow=0)

@@ -278,7 +278,7 @@ def studio_monitor(c, x0, y0, x1, y1, cabinet="#202226", cone="#d8d4c8", ring_co
 
 def screen(c, x0, y0, x1, y1, rng, kind="daw", accent="#13a89e", bezel="#0c0c0e"):
     """A computer monitor with a DAW (tracks of waveforms) or a spectrum on it."""
-    w, h = x1 - x0, y1 - y0
+    w = x1 - x0
     c.shadow(x0, y0, x1, y1, radius=3, blur_r=max(2, w * 0.03), alpha=0.5, dy=w * 0.02)
     c.rect(x0, y0, x1, y1, bezel, radius=max(2, w * 0.015))
     m = max(2, w * 0.025)

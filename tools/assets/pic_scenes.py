@@ -396,10 +396,15 @@ def qr_card(w, h, modules):
 
     def paint(bg):
         c = Canvas(w, h, bg)
-        c.rect(0, 0, w, h, "#ffffff", radius=28)
+        c.rect(0, 0, w, h, QING, radius=28)
+        c.rect(4, 4, w - 4, h - 4, "#ffffff", radius=24)
         dark = rgb("#0c2f33")
         for y, x in zip(*np.nonzero(modules)):
             c.img[oy + y * cell:oy + (y + 1) * cell, ox + x * cell:ox + (x + 1) * cell] = dark
+        # captions stay outside a four-module quiet zone so scanners still find the code
+        quiet = 4 * cell
+        c.text(w / 2, oy - quiet - 2, "青岚工作室", 22, QING_DARK, stroke=1, anchor="cb")
+        c.text(w / 2, oy + size + quiet + 2, "扫一扫 访问官网", 17, "#4a5a5c", anchor="ct")
         return c.img
 
     return _with_alpha(paint)
@@ -441,7 +446,7 @@ def badge(w, h, count):
         fill = ["#ff3355", "#ff9900", "#ff3355", "#ff9900", "#13a89e"][i % 5]
         c.rect(0.5, 0.5, w - 0.5, h - 0.5, fill, radius=7)
         c.text(w / 2 + 4, h / 2, "在线咨询", 11, "#ffffff", anchor="cm")
-        c.circle(7, h / 2, 3, "#ffffff")
+        c.circle(7, h / 2, [3, 2, 3, 2, 3][i % 5], "#ffffff")
         idx = np.clip(np.rint(c.result() * 5), 0, 5).astype(np.uint8)
         frames.append((idx[..., 0] * 36 + idx[..., 1] * 6 + idx[..., 2]).astype(np.uint8))
     return frames, palette
