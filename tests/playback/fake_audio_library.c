@@ -1,0 +1,50 @@
+/* SPDX-License-Identifier: MIT */
+/* A stand-in for the audio library file whose results encode their arguments, so a test can tell that a call went
+ * through to it with the right values. */
+#define QLAUDIO_BUILDING
+#include "qlaudio.h"
+
+int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info)
+{
+    if (device != 1 && device != 2)
+        return 0;
+    info->name = device == 1 ? "Fake One" : "Fake Two";
+    return 1;
+}
+
+int BASS_Init(int32_t device, uint32_t freq, uint32_t flags, void* window, const void* guid)
+{
+    return device * 100000 + (int)freq + (int)flags + (window ? 1 : 0) + (guid ? 1 : 0);
+}
+
+int BASS_Free(void)
+{
+    return 42;
+}
+
+QlStream BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint64_t length, uint32_t flags)
+{
+    return (QlStream)(mem * 1000000 + (file ? 1 : 0) * 100000 + (int)offset * 1000 + (int)length + (int)flags);
+}
+
+int BASS_ChannelPlay(QlStream handle, int restart)
+{
+    return (int)handle * 10 + restart;
+}
+
+int BASS_ChannelStop(QlStream handle)
+{
+    return (int)handle + 1;
+}
+
+#ifndef QL_FAKE_PARTIAL
+int BASS_StreamFree(QlStream handle)
+{
+    return (int)handle + 2;
+}
+
+int BASS_ChannelSetAttribute(QlStream handle, uint32_t attrib, float value)
+{
+    return (int)handle * 1000 + (int)attrib * 100 + (int)(value * 10.0f);
+}
+#endif

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include "program_files.h"
+#include "test_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The library image in store layout, with bytes that a text-mode write would alter.
+std::vector<unsigned char> libraryBlob()
+{
+    const std::string payload = std::string("\x7f" "ELF\r\n\0\x1a\xff", 9) + std::string(70000, 'x');
+    std::vector<unsigned char> blob(8 + payload.size());
+    const std::int32_t header[2] = {1, static_cast<std::int32_t>(payload.size())};
+    std::memcpy(blob.data(), header, sizeof header);
+    std::memcpy(blob.data() + 8, payload.data(), payload.size());
+    return blob;
+}
+
+const assets::EmbeddedBlob* asBlob(const std::vector<unsigned char>& bytes)
+{
+    return reinterpret_cast<const assets::EmbeddedBlob*>(bytes.data());
+}
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+fs::perms permissions(const fs::path& path)
+{
+    return fs::status(path).permissions();
+}
+
+std::vector<std::string> entries(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+constexpr fs::perms k0644 = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+    | fs::perms::others_read;
+
+TEST(ProgramFiles, PathsLieBesideTheProgram)
+{
+    EXPECT_EQ(playback::programDirectory(), fs::canonical(QL_TEST_BINARY_DIR));
+    EXPECT_EQ(playback::libraryFilePath(), fs::canonical(QL_TEST_BINARY_DIR) / "bass.dll");
+    EXPECT_EQ(playback::settingsFilePath(), fs::canonical(QL_TEST_BINARY_DIR) / "配置.ini");
+}
+
+TEST(ProgramFiles, MissingLibraryIsWrittenExactlyAndMarkedReadable)
+{
+    TestDirectory dir;
+    const auto blob = libraryBlob();
+    const fs::path path = dir / "bass.dll";
+
+    playback::writeLibraryFileIfMissing(path, asBlob(blob));
+    playback::markLibraryFileHidden(path);
+
+    EXPECT_EQ(contents(path), std::string(blob.begin() + 8, blob.end()));
+    EXPECT_EQ(permissions(path), k0644);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"bass.dll"}); // no temporary file left behind
+}
+
+TEST(ProgramFiles, AnythingAlreadyThereIsKept)
+{
+    const auto blob = libraryBlob();
+    struct Row {
+        const char* name;
+        void (*make)(const fs::path&);
+        fs::file_type expected;
+    };
+    const Row rows[] = {
+        {"other file", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << "older version"; },
+         fs::file_type::regular},
+        {"empty file", [](const fs::path& p) { std::ofstream{p}; }, fs::file_type::regular},
+        {"dangling link", [](const fs::path& p) { fs::create_symlink("nowhere", p); }, fs::file_type::symlink},
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestDirectory dir;
+        const fs::path path = dir / "bass.dll";
+        row.make(path);
+        const std::string before = row.expected == fs::file_type::regular ? contents(path) : "";
+
+        playback::writeLibraryFileIfMissing(path, asBlob(blob));
+
+        EXPECT_EQ(fs::symlink_status(path).type(), row.expected);
+        if (row.expected == fs::file_type::regular) {
+            EXPECT_EQ(contents(path), before);
+        }
+        EXPECT_EQ(entries(dir.path()).size(), 1u);
+    }
+}
+
+TEST(ProgramFiles, MarkingMakesAReadOnlyFileWritableButLeavesADirectoryAlone)
+{
+    TestDirectory dir;
+    const fs::path file = dir / "bass.dll";
+    std::ofstream(file) << "x";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::others_read);
+    const fs::path directory = dir / "other";
+    fs::create_directory(directory);
+    fs::permissions(directory, fs::perms::owner_all);
+
+    playback::markLibraryFileHidden(file);
+    playback::markLibraryFileHidden(directory);
+    playback::markLibraryFileHidden(dir / "missing");
+
+    EXPECT_EQ(permissions(file), k0644);
+    EXPECT_EQ(permissions(directory), fs::perms::owner_all);
+}
+
+} // namespace
