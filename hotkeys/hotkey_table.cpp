@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "hotkey_table.h"
+
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
+namespace hotkeys {
+
+void ThreadActionLauncher::launch(const HotkeyAction& action, std::intptr_t id)
+{
+    try {
+        std::thread(action, id).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: this firing is lost, and the entry stays latched until its key is let go.
+    }
+}
+
+int keyNumber(std::int32_t code)
+{
+    return static_cast<int>(std::llabs(static_cast<long long>(code)) & 0xFF);
+}
+
+HotkeyTable::HotkeyTable(KeyboardState* keyboard, PollTimerFactory& timers, ActionLauncher* launcher)
+    : m_keyboard(keyboard), m_timers(timers), m_launcher(launcher ? *launcher : m_threadLauncher)
+{
+}
+
+HotkeyTable::~HotkeyTable() = default;
+
+std::int32_t HotkeyTable::registerHotkey(HotkeyAction action, std::int32_t keyCode, std::int32_t modifiers,
+                                         std::int32_t extraKey, std::int32_t pollIntervalMs)
+{
+    if (keyNumber(keyCode) == 0)
+        return 0;
+
+    // Plain equality on all three: 121 and -121 (or 121 and 377) are separate registrations on the same key.
+    for (HotkeyEntry& entry : m_entries) {
+        if (entry.keyCode == keyCode && entry.modifiers == modifiers && entry.extraKey == extraKey) {
+            entry.action = std::move(action);
+            return entry.id;
+        }
+    }
+
+    // An extraKey such as 256 has no key number; it is stored as given, and the poll treats it as "no extra key"
+    // (see pollKeys), so the registration still answers with an id the caller can rely on.
+    const auto id = static_cast<std::int32_t>(kHotkeyIdBase + 1 + static_cast<std::int64_t>(m_entries.size()));
+    m_entries.push_back(HotkeyEntry{id, std::move(action), keyCode, modifiers, extraKey, 0});
+
+    if (!m_pollTimer) {
+        // The first entry fixes the period for the life of the process; later intervals are ignored.
+        m_pollTimer = m_timers.createPollTimer(kPollTimerId);
+        m_pollTimer->start(pollIntervalMs > 0 ? pollIntervalMs : kDefaultPollIntervalMs, [this] { onPollTimer(); });
+    }
+    return id;
+}
+
+void HotkeyTable::onPollTimer()
+{
+    pollKeys();
+}
+
+void HotkeyTable::pollKeys()
+{
+    // One reading of the whole keyboard per poll: every entry is judged on the same instant.
+    KeyStateSnapshot snapshot;
+    if (m_keyboard)
+        m_keyboard->readSnapshot(snapshot);
+
+    const auto down = [&snapshot](int virtualKey) { return snapshot.word(virtualKey) < 0; };
+    const std::int32_t held = (down(kVkAlt) ? kModAlt : 0) + (down(kVkControl) ? kModCtrl : 0) +
+                              (down(kVkShift) ? kModShift : 0) + (down(kVkLeftWin) ? kModWin : 0);
+
+    // Indexed, not iterated: an action run synchronously (tests) may register and grow the table.
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        HotkeyEntry& entry = m_entries[i];
+        const std::int16_t state = snapshot.word(keyNumber(entry.keyCode));
+        const bool triggered = (entry.keyCode > 0 && state < 0) || (entry.keyCode < 0 && state > 0);
+        if (!triggered) {
+            entry.latched = 0;
+            continue;
+        }
+        if (entry.latched)
+            continue;
+        // Latch before the modifier and extra-key checks: a press that fails them is used up, so putting the
+        // modifiers right while the key is still held does not fire it; only a new press does.
+        entry.latched = 1;
+        if (entry.modifiers != held)
+            continue;
+        const int extra = keyNumber(entry.extraKey);
+        if (extra != 0 && !down(extra))
+            continue;
+        const HotkeyAction action = entry.action; // a copy: a synchronous launcher's action may grow the table
+        m_launcher.launch(action, entry.id);
+    }
+}
+
+} // namespace hotkeys

@@ -1,0 +1,389 @@
+// SPDX-License-Identifier: MIT
+#include "hotkey_table.h"
+#include "poll_timer_qt.h"
+#include "shortcut_bindings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace hotkeys;
+
+namespace {
+
+constexpr std::int16_t kDown = static_cast<std::int16_t>(0x8000);
+constexpr std::int16_t kPressedSince = 1;
+
+// The keyboard as the test sets it; every query hands out the same words.
+class ScriptedKeyboard final : public KeyboardState {
+public:
+    void readSnapshot(KeyStateSnapshot& snapshot) override
+    {
+        snapshot = m_state;
+        ++queries;
+    }
+    void set(int virtualKey, std::int16_t word) { m_state.setWord(virtualKey, word); }
+    void press(int virtualKey) { set(virtualKey, kDown); }
+    void release(int virtualKey) { set(virtualKey, 0); }
+    int queries = 0;
+
+private:
+    KeyStateSnapshot m_state;
+};
+
+class ManualTimer final : public PollTimer {
+public:
+    void start(int periodMs, std::function<void()> callback) override
+    {
+        period = periodMs;
+        tick = std::move(callback);
+    }
+    int period = 0;
+    std::function<void()> tick;
+};
+
+class ManualTimerFactory final : public PollTimerFactory {
+public:
+    std::unique_ptr<PollTimer> createPollTimer(int timerId) override
+    {
+        ++created;
+        lastTimerId = timerId;
+        auto timer = std::make_unique<ManualTimer>();
+        last = timer.get();
+        return timer;
+    }
+    int created = 0;
+    int lastTimerId = 0;
+    ManualTimer* last = nullptr;
+};
+
+// Runs each action at once on the polling thread, so a test sees exactly which firings one poll made.
+class SynchronousLauncher final : public ActionLauncher {
+public:
+    void launch(const HotkeyAction& action, std::intptr_t id) override { action(id); }
+};
+
+class HotkeyTableTest : public ::testing::Test {
+protected:
+    // An action that records the id it was started with.
+    HotkeyAction recorder()
+    {
+        return [this](std::intptr_t id) { fired.push_back(id); };
+    }
+    std::int32_t add(std::int32_t keyCode, std::int32_t modifiers = 0, std::int32_t extraKey = 0)
+    {
+        return table.registerHotkey(recorder(), keyCode, modifiers, extraKey);
+    }
+    // One timer tick; returns the ids fired by it.
+    std::vector<std::intptr_t> poll()
+    {
+        fired.clear();
+        timers.last->tick();
+        return fired;
+    }
+
+    ScriptedKeyboard keyboard;
+    ManualTimerFactory timers;
+    SynchronousLauncher launcher;
+    HotkeyTable table{&keyboard, timers, &launcher};
+    std::vector<std::intptr_t> fired;
+};
+
+using Ids = std::vector<std::intptr_t>;
+
+class UnusableKeyCode : public HotkeyTableTest, public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(UnusableKeyCode, IsRefusedWithoutStartingTheTimer)
+{
+    EXPECT_EQ(add(GetParam()), 0);
+    EXPECT_TRUE(table.entries().empty());
+    EXPECT_EQ(timers.created, 0);
+
+    EXPECT_EQ(add(116), 1000001);
+    EXPECT_EQ(timers.created, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hotkeys, UnusableKeyCode, ::testing::Values(0, 256, -512, INT_MIN),
+                         [](const auto& info) { return "code" + std::to_string(info.index); });
+
+TEST_F(HotkeyTableTest, IdsFollowCallOrderAndOneTimerAtTheFirstPeriod)
+{
+    EXPECT_EQ(table.registerHotkey(recorder(), 121, 0, 0, 25), 1000001);
+    EXPECT_EQ(table.registerHotkey(recorder(), 116, 0, 0, 500), 1000002);
+    EXPECT_EQ(add(0), 0);
+    EXPECT_EQ(add(117), 1000003);
+    EXPECT_EQ(timers.created, 1);
+    EXPECT_EQ(timers.lastTimerId, kPollTimerId);
+    EXPECT_EQ(timers.last->period, 25);
+}
+
+TEST(HotkeyTableTimer, NonPositiveFirstIntervalPollsEvery10Ms)
+{
+    for (std::int32_t interval : {0, -5}) {
+        ManualTimerFactory timers;
+        HotkeyTable table(nullptr, timers);
+        table.registerHotkey([](std::intptr_t) {}, 121, 0, 0, interval);
+        ASSERT_EQ(timers.created, 1);
+        EXPECT_EQ(timers.last->period, 10) << "interval " << interval;
+    }
+}
+
+TEST_F(HotkeyTableTest, ReRegistrationReplacesOnlyTheAction)
+{
+    ASSERT_EQ(add(116), 1000001);
+    keyboard.press(116);
+    EXPECT_EQ(poll(), Ids{1000001});
+
+    // Re-registered while latched: the key is still held, so the new action must not start until a new press.
+    int newActionRuns = 0;
+    EXPECT_EQ(table.registerHotkey([&](std::intptr_t) { ++newActionRuns; }, 116, 0, 0, 40), 1000001);
+    EXPECT_EQ(table.entries().size(), 1u);
+    EXPECT_EQ(table.entries()[0].latched, 1);
+    EXPECT_EQ(timers.created, 1);
+    EXPECT_EQ(timers.last->period, 10);
+    EXPECT_EQ(poll(), Ids{});
+    keyboard.release(116);
+    poll();
+    keyboard.press(116);
+    EXPECT_EQ(poll(), Ids{});
+    EXPECT_EQ(newActionRuns, 1);
+}
+
+TEST_F(HotkeyTableTest, SignAndHighBitsMakeSeparateEntriesOnOneKey)
+{
+    const std::int32_t positive = add(121), negative = add(-121), aliased = add(377);
+    EXPECT_EQ(table.entries().size(), 3u);
+
+    keyboard.press(121);
+    EXPECT_EQ(poll(), (Ids{positive, aliased})); // a key that is down never starts a negative registration
+    keyboard.set(121, kPressedSince);
+    EXPECT_EQ(poll(), Ids{negative});
+}
+
+TEST_F(HotkeyTableTest, HeldKeyFiresOncePerPress)
+{
+    const auto id = add(116);
+    keyboard.press(116);
+    EXPECT_EQ(poll(), Ids{id});
+    for (int i = 0; i < 200; ++i) // two seconds of 10 ms polls
+        ASSERT_EQ(poll(), Ids{});
+    keyboard.release(116);
+    EXPECT_EQ(poll(), Ids{});
+    keyboard.press(116);
+    EXPECT_EQ(poll(), Ids{id});
+}
+
+struct ModifierCase {
+    const char* name;
+    std::int32_t registered;        // the entry's modifiers
+    std::vector<int> held;          // virtual keys down with the key
+    bool fires;
+};
+
+void PrintTo(const ModifierCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ModifierMatch : public HotkeyTableTest, public ::testing::WithParamInterface<ModifierCase> {};
+
+TEST_P(ModifierMatch, FiresOnlyOnTheExactSum)
+{
+    const ModifierCase& c = GetParam();
+    const auto id = add(116, c.registered);
+    for (int key : c.held)
+        keyboard.press(key);
+    keyboard.press(116);
+    EXPECT_EQ(poll(), c.fires ? Ids{id} : Ids{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hotkeys, ModifierMatch,
+    ::testing::Values(ModifierCase{"None", 0, {}, true}, ModifierCase{"ShiftHeld", 0, {16}, false},
+                      ModifierCase{"CtrlHeld", 0, {17}, false}, ModifierCase{"AltHeld", 0, {18}, false},
+                      ModifierCase{"LeftWinHeld", 0, {91}, false}, ModifierCase{"RightWinIgnored", 0, {92}, true},
+                      ModifierCase{"SideSpecificShiftIgnored", 0, {160}, true},
+                      ModifierCase{"Alt", 1, {18}, true}, ModifierCase{"Ctrl", 2, {17}, true},
+                      ModifierCase{"Shift", 4, {16}, true}, ModifierCase{"Win", 8, {91}, true},
+                      ModifierCase{"RightWinIsNotWin", 8, {92}, false},
+                      ModifierCase{"CtrlAltShiftWin", 15, {16, 17, 18, 91}, true},
+                      ModifierCase{"MissingOne", 3, {17}, false}, ModifierCase{"OneTooMany", 2, {17, 16}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HotkeyTableTest, PressWithWrongModifiersIsUsedUp)
+{
+    const auto plain = add(116);
+    keyboard.press(16);
+    keyboard.press(116);
+    EXPECT_EQ(poll(), Ids{});
+    keyboard.release(16); // modifiers put right while the key is still held
+    EXPECT_EQ(poll(), Ids{});
+    keyboard.release(116);
+    poll();
+    keyboard.press(116);
+    EXPECT_EQ(poll(), Ids{plain});
+
+    // The other way round: a Ctrl registration whose Ctrl comes only after the key went down.
+    const auto withCtrl = add(117, 2);
+    keyboard.press(117);
+    EXPECT_EQ(poll(), Ids{});
+    keyboard.press(17);
+    EXPECT_EQ(poll(), Ids{});
+    keyboard.release(117);
+    poll();
+    keyboard.press(117);
+    EXPECT_EQ(poll(), Ids{withCtrl});
+}
+
+TEST_F(HotkeyTableTest, PressedSinceWordDrivesNegativeCodesAndResetsPositiveLatches)
+{
+    const auto positive = add(116), negative = add(-117);
+    keyboard.press(116);
+    keyboard.set(117, kPressedSince);
+    EXPECT_EQ(poll(), (Ids{positive, negative}));
+    // Both keys were let go and quickly pressed again between two polls: the word is 1 for each.
+    keyboard.set(116, kPressedSince);
+    EXPECT_EQ(poll(), Ids{}); // negative latch holds, positive entry is not triggered...
+    keyboard.press(116);
+    EXPECT_EQ(poll(), Ids{positive}); // ...but its latch was reset, so the key that is down again fires
+    keyboard.release(117);
+    poll();
+    keyboard.press(117); // down is not the trigger state of a negative code
+    EXPECT_EQ(poll(), Ids{});
+    keyboard.set(117, kPressedSince);
+    EXPECT_EQ(poll(), Ids{negative});
+}
+
+TEST_F(HotkeyTableTest, OnePollFiresEveryTriggeredEntryInTableOrder)
+{
+    const Ids ids{add(120), add(116), add(115), add(-118)};
+    keyboard.press(116);
+    keyboard.press(120);
+    keyboard.press(115);
+    keyboard.set(118, kPressedSince);
+    EXPECT_EQ(poll(), ids);
+}
+
+TEST_F(HotkeyTableTest, ExtraKeyMustBeDownAndItsSignDoesNotCount)
+{
+    const auto id = add(116, 0, -65);
+    keyboard.press(116);
+    EXPECT_EQ(poll(), Ids{});
+    keyboard.press(65); // too late: that press of F5 is used up
+    EXPECT_EQ(poll(), Ids{});
+    keyboard.release(116);
+    poll();
+    keyboard.press(116);
+    EXPECT_EQ(poll(), Ids{id});
+}
+
+TEST_F(HotkeyTableTest, ExtraKeyWithoutKeyNumberCountsAsNone)
+{
+    const auto id = add(116, 0, 512);
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(table.entries()[0].extraKey, 512);
+    keyboard.press(116);
+    EXPECT_EQ(poll(), Ids{id});
+}
+
+TEST_F(HotkeyTableTest, EveryEntryIsJudgedOnOneSnapshot)
+{
+    add(116);
+    add(117);
+    add(118);
+    keyboard.press(116);
+    poll();
+    EXPECT_EQ(keyboard.queries, 1);
+}
+
+TEST(HotkeyTableThreads, DetachedThreadReceivesTheId)
+{
+    ScriptedKeyboard keyboard;
+    ManualTimerFactory timers;
+    HotkeyTable table(&keyboard, timers); // the default launcher: a detached std::thread per firing
+    std::promise<std::pair<std::intptr_t, std::thread::id>> started;
+    table.registerHotkey([](std::intptr_t) {}, 121);
+    const auto id =
+        table.registerHotkey([&](std::intptr_t id) { started.set_value({id, std::this_thread::get_id()}); }, 116);
+
+    auto result = started.get_future();
+    keyboard.press(116);
+    timers.last->tick();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    const auto [receivedId, thread] = result.get();
+    EXPECT_EQ(receivedId, id);
+    EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+TEST(HotkeyTableQt, FirstRegistrationStartsAPreciseWindowlessPoll)
+{
+    int argc = 1;
+    char name[] = "hotkeys_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    ScriptedKeyboard keyboard;
+    QtPollTimerFactory timers;
+    HotkeyTable table(&keyboard, timers);
+    table.registerHotkey([](std::intptr_t) {}, 116, 0, 0, 20);
+
+    QElapsedTimer clock;
+    clock.start();
+    while (keyboard.queries < 10 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(keyboard.queries, 10);
+    EXPECT_GE(clock.elapsed(), 9 * 20 - 5); // ten polls cannot come sooner than nine periods
+}
+
+TEST(ShortcutBindingsTest, SevenKeysInOrderEachRunningItsClickRoutine)
+{
+    ScriptedKeyboard keyboard;
+    ManualTimerFactory timers;
+    SynchronousLauncher launcher;
+    HotkeyTable table(&keyboard, timers, &launcher);
+    std::vector<std::string> calls;
+    registerShortcutBindings(table, {[&] { calls.push_back("toggle"); },
+                                     [&](int clip) { calls.push_back("play" + std::to_string(clip)); },
+                                     [&] { calls.push_back("stop"); }});
+
+    ASSERT_EQ(table.entries().size(), 7u);
+    ASSERT_EQ(timers.created, 1);
+    EXPECT_EQ(timers.last->period, 10);
+    const std::int32_t keys[] = {121, 116, 117, 118, 119, 120, 115};
+    const char* expected[] = {"toggle", "play1", "play2", "play3", "play4", "play5", "stop"};
+    for (int row = 0; row < 7; ++row) {
+        const HotkeyEntry& entry = table.entries()[row];
+        EXPECT_EQ(entry.id, 1000001 + row);
+        EXPECT_EQ(entry.keyCode, keys[row]);
+        EXPECT_EQ(entry.modifiers, 0);
+        EXPECT_EQ(entry.extraKey, 0);
+
+        calls.clear();
+        keyboard.press(keys[row]);
+        timers.last->tick();
+        keyboard.release(keys[row]);
+        timers.last->tick();
+        EXPECT_EQ(calls, std::vector<std::string>{expected[row]}) << "row " << row + 1;
+    }
+
+    // Shift+F5 and Alt+F4 start nothing.
+    calls.clear();
+    keyboard.press(16);
+    keyboard.press(116);
+    timers.last->tick();
+    keyboard.release(16);
+    keyboard.release(116);
+    keyboard.press(18);
+    keyboard.press(115);
+    timers.last->tick();
+    EXPECT_TRUE(calls.empty());
+}
+
+} // namespace

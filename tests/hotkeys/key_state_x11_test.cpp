@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: MIT
+// The X11 keyboard backend against a real X server, with key presses injected through XTest from a connection of
+// its own, the way a user's keyboard reaches the server.
+#include "key_state_x11.h"
+#include "keyboard_backend.h"
+
+// GoogleTest first: Xlib defines None and Bool as macros, which GoogleTest uses as names.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace hotkeys;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool servicesOptional()
+{
+    const char* value = std::getenv("QL_NO_SERVICES");
+    return value && std::string(value) == "1";
+}
+
+class X11Fixture : public ::testing::Test {
+protected:
+    void start(std::chrono::milliseconds resyncInterval)
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            if (servicesOptional())
+                GTEST_SKIP() << "no X server (QL_NO_SERVICES=1)";
+            FAIL() << "DISPLAY is not set: run through ./test.sh, which starts Xvfb, or set QL_NO_SERVICES=1";
+        }
+        m_injector = XOpenDisplay(nullptr);
+        ASSERT_NE(m_injector, nullptr) << "cannot open X display " << display;
+        int event = 0, error = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(m_injector, &event, &error, &major, &minor)) << "the X server lacks XTEST";
+        std::string whyNot;
+        m_state = KeyStateX11::open({nullptr, resyncInterval}, whyNot);
+        ASSERT_NE(m_state, nullptr) << whyNot;
+        query(); // starts every test from a clean "pressed since" slate
+    }
+
+    void TearDown() override
+    {
+        if (m_injector) {
+            for (KeyCode keycode : m_held)
+                XTestFakeKeyEvent(m_injector, keycode, False, CurrentTime);
+            XSync(m_injector, False);
+            XCloseDisplay(m_injector);
+        }
+    }
+
+    KeyCode keycode(KeySym keysym)
+    {
+        const KeyCode code = XKeysymToKeycode(m_injector, keysym);
+        EXPECT_NE(code, 0) << "no key for " << XKeysymToString(keysym);
+        return code;
+    }
+    void press(KeySym keysym)
+    {
+        m_held.insert(keycode(keysym));
+        XTestFakeKeyEvent(m_injector, keycode(keysym), True, CurrentTime);
+    }
+    void release(KeySym keysym)
+    {
+        m_held.erase(keycode(keysym));
+        XTestFakeKeyEvent(m_injector, keycode(keysym), False, CurrentTime);
+    }
+    // Lets the server process the injected events and deliver the raw events to the backend's connection.
+    void settle()
+    {
+        XSync(m_injector, False);
+        std::this_thread::sleep_for(50ms);
+    }
+    KeyStateSnapshot query()
+    {
+        KeyStateSnapshot snapshot;
+        m_state->readSnapshot(snapshot);
+        return snapshot;
+    }
+
+    Display* m_injector = nullptr;
+    std::unique_ptr<KeyStateX11> m_state;
+    std::set<KeyCode> m_held;
+};
+
+// Parameter: how often the backend re-reads the server's keymap. Zero re-reads it on every query; an hour leaves
+// the raw events alone to carry the state, which is what an idle poll does between re-reads.
+class KeyStateX11Test : public X11Fixture, public ::testing::WithParamInterface<std::chrono::milliseconds> {
+protected:
+    void SetUp() override { start(GetParam()); }
+};
+
+TEST_P(KeyStateX11Test, HeldKeyIsDownUntilReleased)
+{
+    press(XK_F5);
+    settle();
+    EXPECT_LT(query().word(116), 0);
+    std::this_thread::sleep_for(20ms);
+    const KeyStateSnapshot held = query();
+    EXPECT_LT(held.word(116), 0);
+    EXPECT_EQ(held.word(117), 0);
+    release(XK_F5);
+    settle();
+    EXPECT_EQ(query().word(116), 0);
+}
+
+TEST_P(KeyStateX11Test, PressesBetweenTwoQueriesLeaveOneBit)
+{
+    for (int presses : {1, 2, 3}) {
+        for (int i = 0; i < presses; ++i) {
+            press(XK_F6);
+            release(XK_F6);
+        }
+        settle();
+        EXPECT_EQ(query().word(117), 1) << presses << " presses";
+        EXPECT_EQ(query().word(117), 0) << presses << " presses, second query";
+    }
+}
+
+TEST_P(KeyStateX11Test, KeyPressedAndStillDownCarriesBothBits)
+{
+    press(XK_F7);
+    settle();
+    EXPECT_EQ(static_cast<std::uint16_t>(query().word(118)), 0x8001);
+    EXPECT_EQ(static_cast<std::uint16_t>(query().word(118)), 0x8000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hotkeys, KeyStateX11Test, ::testing::Values(0ms, 500ms, 3600000ms),
+                         [](const auto& info) { return "resync" + std::to_string(info.param.count()) + "ms"; });
+
+struct MappingCase {
+    const char* name;
+    KeySym keysym;
+    std::vector<int> down;    // virtual keys that must read as down
+    std::vector<int> notDown; // and near neighbours that must not
+};
+
+void PrintTo(const MappingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KeyStateX11Mapping : public X11Fixture, public ::testing::WithParamInterface<MappingCase> {
+protected:
+    void SetUp() override { start(500ms); }
+};
+
+TEST_P(KeyStateX11Mapping, KeyReadsAsItsVirtualKeys)
+{
+    const MappingCase& c = GetParam();
+    press(c.keysym);
+    settle();
+    const KeyStateSnapshot snapshot = query();
+    for (int virtualKey : c.down)
+        EXPECT_LT(snapshot.word(virtualKey), 0) << "virtual key " << virtualKey;
+    for (int virtualKey : c.notDown)
+        EXPECT_GE(snapshot.word(virtualKey), 0) << "virtual key " << virtualKey;
+    int downCount = 0;
+    for (int virtualKey = 1; virtualKey <= 255; ++virtualKey)
+        downCount += snapshot.word(virtualKey) < 0;
+    EXPECT_EQ(downCount, static_cast<int>(c.down.size()));
+    release(c.keysym);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hotkeys, KeyStateX11Mapping,
+    ::testing::Values(MappingCase{"F4", XK_F4, {115}, {}}, MappingCase{"F5", XK_F5, {116}, {117}},
+                      MappingCase{"F10", XK_F10, {121}, {}}, MappingCase{"F12", XK_F12, {123}, {}},
+                      MappingCase{"ShiftLeft", XK_Shift_L, {16, 160}, {161}},
+                      MappingCase{"ShiftRight", XK_Shift_R, {16, 161}, {160}},
+                      MappingCase{"CtrlLeft", XK_Control_L, {17, 162}, {163}},
+                      MappingCase{"CtrlRight", XK_Control_R, {17, 163}, {162}},
+                      MappingCase{"AltLeft", XK_Alt_L, {18, 164}, {165}},
+                      MappingCase{"AltRight", XK_Alt_R, {18, 165}, {164}},
+                      MappingCase{"WinLeft", XK_Super_L, {91}, {92}}, MappingCase{"WinRight", XK_Super_R, {92}, {91}},
+                      MappingCase{"LetterA", XK_a, {'A'}, {}}, MappingCase{"Digit7", XK_7, {'7'}, {0x67}},
+                      MappingCase{"Numpad7", XK_KP_7, {0x67}, {'7', 0x24}},
+                      MappingCase{"NumpadEnter", XK_KP_Enter, {0x0D}, {}}, MappingCase{"Comma", XK_comma, {0xBC}, {}},
+                      MappingCase{"IsoLessKey", XK_less, {0xE2}, {0xBC}}, MappingCase{"PageDown", XK_Next, {0x22}, {}},
+                      MappingCase{"Delete", XK_Delete, {0x2E}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class KeyStateX11Observer : public X11Fixture {
+protected:
+    void SetUp() override { start(500ms); }
+};
+
+// An observer must not take the key away from the program that has the focus.
+TEST_F(KeyStateX11Observer, FocusedWindowStillGetsTheKey)
+{
+    const Window window = XCreateSimpleWindow(m_injector, DefaultRootWindow(m_injector), 0, 0, 50, 50, 0, 0, 0);
+    XSelectInput(m_injector, window, KeyPressMask | StructureNotifyMask);
+    XMapWindow(m_injector, window);
+    XEvent event;
+    XWindowEvent(m_injector, window, StructureNotifyMask, &event);
+    while (event.type != MapNotify)
+        XWindowEvent(m_injector, window, StructureNotifyMask, &event);
+    XSetInputFocus(m_injector, window, RevertToPointerRoot, CurrentTime);
+    XSync(m_injector, False);
+
+    press(XK_F5);
+    release(XK_F5);
+    settle();
+    EXPECT_EQ(query().word(116), 1);
+    bool received = false;
+    while (XCheckWindowEvent(m_injector, window, KeyPressMask, &event))
+        received = received || event.xkey.keycode == keycode(XK_F5);
+    EXPECT_TRUE(received);
+    XDestroyWindow(m_injector, window);
+    XSync(m_injector, False);
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(KeyboardBackendMissing, NoServerMeansNoHotkeysAndOneLineSayingWhy)
+{
+    struct Case {
+        const char* display;
+        const char* why;
+    };
+    for (const Case& c : {Case{nullptr, "DISPLAY is not set"}, Case{"", "DISPLAY is not set"},
+                          Case{":4711", "cannot open X display \":4711\""}}) {
+        ScopedEnv env("DISPLAY", c.display);
+        ::testing::internal::CaptureStderr();
+        const auto state = createKeyboardState();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(state, nullptr);
+        EXPECT_NE(err.find(c.why), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    }
+}
+
+} // namespace
