@@ -72,8 +72,9 @@ QSystemTrayIcon* installTrayIcon(QWidget& window, QByteArrayView iconFile)
             break;
         }
     });
-    // Without a tray host show() does nothing visible; the window and F10 work as before.
-    tray->show();
+    // Without a tray host there is nothing to show; the window and F10 work as before.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        tray->show();
     // On X11 the docked icon is a window of its own that would carry the program's name: give it the tooltip
     // text, so the icon reads the same to assistive tools and window lists as it does under the pointer.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
