@@ -56,6 +56,25 @@ QLAUDIO_API int BASS_StreamFree(QlStream handle);
 /** Sets an attribute; only QLAUDIO_ATTRIB_VOLUME is known. Takes effect at once. */
 QLAUDIO_API int BASS_ChannelSetAttribute(QlStream handle, uint32_t attrib, float value);
 
+/* Extra entry points for tests and benchmarks; the program itself never calls them. */
+
+/** Streams created and not yet freed. */
+QLAUDIO_API uint32_t qlaudio_live_streams(void);
+/** Non-zero while the stream plays (started, not stopped, not at its end). */
+QLAUDIO_API int qlaudio_channel_playing(QlStream handle);
+/** Device frames the stream has mixed since it was created. */
+QLAUDIO_API uint64_t qlaudio_channel_frames(QlStream handle);
+/** CLOCK_MONOTONIC time in ns at which the stream's latest play handed its first non-zero sample to the device; 0 before. */
+QLAUDIO_API int64_t qlaudio_first_sound_ns(QlStream handle);
+/** Asks for a device period of this many frames at the next BASS_Init (0 = the default, 256). */
+QLAUDIO_API void qlaudio_set_period(uint32_t frames);
+/** Period in frames of the open device as the sound system granted it; 0 with no device or the silent one. */
+QLAUDIO_API uint32_t qlaudio_period(void);
+/** Decodes a clip without any device, converted to rate (0 = the clip's own rate). Returns the sample frames produced
+    and the clip's own rate and channels, or -1 when the data would be refused by BASS_StreamCreateFile. */
+QLAUDIO_API int64_t qlaudio_decode(const void* file, uint64_t length, uint32_t rate, uint32_t* clip_rate,
+                                   uint32_t* clip_channels);
+
 #ifdef __cplusplus
 }
 #endif

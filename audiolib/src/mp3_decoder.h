@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct mpg123_handle_struct;
+
+namespace qlaudio {
+
+// An MP3 clip decoded frame by frame from bytes the caller keeps alive; nothing is copied.
+class Mp3Decoder {
+public:
+    // Refuses (nullptr) anything that does not decode as a run of MPEG audio frames. Positioned at the first sample.
+    static std::unique_ptr<Mp3Decoder> open(const uint8_t* data, uint64_t size);
+    ~Mp3Decoder();
+    Mp3Decoder(const Mp3Decoder&) = delete;
+    Mp3Decoder& operator=(const Mp3Decoder&) = delete;
+
+    long rate() const { return m_rate; }
+    int channels() const { return m_channels; }
+
+    // Next decoded frame: interleaved float samples at rate() with channels() channels, valid until the next call.
+    // False at the end of the clip. Does not allocate.
+    bool nextFrame(const float*& samples, size_t& frames);
+    bool rewind();
+
+    struct MemoryReader {
+        const uint8_t* data = nullptr;
+        int64_t size = 0;
+        int64_t pos = 0;
+    };
+
+private:
+    Mp3Decoder() = default;
+
+    mpg123_handle_struct* m_handle = nullptr;
+    MemoryReader m_reader;
+    long m_rate = 0;
+    int m_channels = 0;
+    bool m_foreignFormat = false;
+    int m_lastResult = 0;
+};
+
+} // namespace qlaudio

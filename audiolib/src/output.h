@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qlaudio {
+
+// Fills `frames` interleaved stereo float frames; runs on the backend's real-time thread.
+using RenderFn = void (*)(void* user, float* out, size_t frames);
+
+// The sound system behind the library: lists outputs and keeps at most one of them open.
+class Output {
+public:
+    virtual ~Output() = default;
+
+    // Outputs in the sound server's order, numbered from 0 here (the library numbers them from 1).
+    virtual int deviceCount() = 0;
+    virtual std::string deviceName(int index) = 0;
+    virtual bool isDefault(int index) = 0;
+    virtual std::string driverName() = 0;
+
+    // index -1 opens the system default. The device runs at once, asking render for every period.
+    virtual bool open(int index, uint32_t rate, uint32_t periodFrames, RenderFn render, void* user) = 0;
+    virtual void close() = 0;
+    // True when the open device went away (sound server gone, device unplugged).
+    virtual bool lost() = 0;
+    // Drops every connection to the sound system so that the next call starts afresh (after a lost server).
+    virtual void restart() = 0;
+    virtual uint32_t periodFrames() const = 0;
+};
+
+Output& systemOutput();
+
+} // namespace qlaudio

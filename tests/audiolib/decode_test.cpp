@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include "qlaudio.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ClipCase {
+    const char* name;
+    uint32_t rate;
+    uint32_t channels;
+    int64_t frames; // sample frames its MPEG frames hold
+};
+
+const ClipCase kClips[] = {
+#include "fixtures.inc"
+};
+
+int64_t samplesPerFrame(uint32_t rate) { return rate >= 32000 ? 1152 : 576; }
+
+class DecodeEveryVariant : public testing::TestWithParam<ClipCase> {};
+
+// Every variant plays whole: the decoder yields what its frames hold, at its own rate and, converted, at the device's.
+TEST_P(DecodeEveryVariant, YieldsEveryFrame)
+{
+    const ClipCase& c = GetParam();
+    const auto& bytes = qltest::clip(c.name);
+    uint32_t rate = 0, channels = 0;
+    const int64_t own = qlaudio_decode(bytes.data(), bytes.size(), 0, &rate, &channels);
+    EXPECT_EQ(rate, c.rate);
+    EXPECT_EQ(channels, c.channels);
+    EXPECT_NEAR(own, c.frames, samplesPerFrame(c.rate));
+
+    const int64_t atDevice = qlaudio_decode(bytes.data(), bytes.size(), 44100, nullptr, nullptr);
+    const double expected = static_cast<double>(own) * 44100.0 / c.rate;
+    EXPECT_NEAR(static_cast<double>(atDevice), expected, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DecodeEveryVariant, testing::ValuesIn(kClips),
+                         [](const testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
+
+struct Refusal {
+    const char* name;
+    int mem;
+    std::vector<uint8_t> bytes;
+    bool nullPointer;
+    uint64_t length; // 0 = bytes.size()
+};
+
+std::vector<uint8_t> randomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> out(n);
+    for (auto& b : out)
+        b = static_cast<uint8_t>(rng());
+    return out;
+}
+
+std::vector<Refusal> refusals()
+{
+    const auto& good = qltest::clip("mpeg1_stereo_44k");
+    std::vector<Refusal> r;
+    for (unsigned seed = 1; seed <= 20; ++seed)
+        r.push_back({"garbage", 1, randomBytes(4096 * seed, seed), false, 0});
+    r.push_back({"big_garbage", 1, randomBytes(8 << 20, 99), false, 0});
+    r.push_back({"zeros", 1, std::vector<uint8_t>(64 * 1024, 0), false, 0});
+    r.push_back({"text", 1, std::vector<uint8_t>(5000, 'a'), false, 0});
+    r.push_back({"truncated_header", 1, {good.begin(), good.begin() + 3}, false, 0});
+    r.push_back({"one_header_only", 1, {good.begin(), good.begin() + 40}, false, 0});
+    r.push_back({"tag_without_audio", 1, {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, 0});
+    r.push_back({"empty", 1, {}, false, 0});
+    r.push_back({"negative_length", 1, good, false, static_cast<uint64_t>(int64_t{-1})});
+    r.push_back({"most_negative_length", 1, good, false, static_cast<uint64_t>(int64_t{INT32_MIN})});
+    r.push_back({"null_pointer", 1, {}, true, 1000});
+    r.push_back({"not_memory", 0, good, false, 0});
+    r.push_back({"mem_two", 2, good, false, 0});
+    return r;
+}
+
+// Data that is not MP3 gives handle 0 and never crashes; the silent device needs no sound system.
+TEST(RefusedData, GivesHandleZero)
+{
+    ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
+    const auto& good = qltest::clip("mpeg1_stereo_44k");
+    const QlStream control = BASS_StreamCreateFile(1, good.data(), 0, good.size(), 0);
+    EXPECT_NE(control, 0u) << "a real clip must be accepted on the silent device";
+    for (const Refusal& c : refusals()) {
+        const void* data = c.nullPointer ? nullptr : c.bytes.data();
+        const uint64_t length = c.length ? c.length : c.bytes.size();
+        EXPECT_EQ(BASS_StreamCreateFile(c.mem, data, 0, length, 0), 0u) << c.name << " " << c.bytes.size();
+    }
+    EXPECT_EQ(qlaudio_live_streams(), 1u);
+    BASS_Free();
+}
+
+} // namespace
