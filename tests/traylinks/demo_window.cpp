@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     file.open(QIODevice::ReadOnly);
     const QByteArray icon = file.readAll();
     QWidget window;
-    window.setWindowTitle(QStringLiteral("traylinks demo"));
+    window.setWindowTitle(QStringLiteral("YY主持 主播 直播 快手直播录段子必备音效软件"));
     window.setGeometry(100, 100, 300, 200);
     app::installTrayIcon(window, icon);
     window.show();

@@ -1,0 +1,132 @@
+# SPDX-License-Identifier: MIT
+"""The tray icon of the running program under a real tray host (trayer): it docks once with its tooltip, every
+reported click toggles the window's map state, the middle button does nothing, no menu opens, and closing the window
+ends the program and takes the icon away."""
+import os
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+from harness import run  # noqa: E402
+
+TOOLTIP = "青岚音效大师，按F10键打开/关闭"
+PARKING = ("5", "795")  # where the pointer rests between clicks: over nothing of ours, so no tooltip shows
+GEOMETRY = re.compile(r"\+(-?\d+)\+(-?\d+)\s*$")
+
+
+def docked_icons():
+    """Absolute centres of the windows inside trayer's panel that carry the tooltip."""
+    icons, panel_indent = [], None
+    for line in run("xwininfo", "-root", "-tree").stdout.splitlines():
+        indent = len(line) - len(line.lstrip())
+        if '("panel" "trayer")' in line:
+            panel_indent = indent
+            continue
+        if panel_indent is not None and indent <= panel_indent:
+            panel_indent = None
+        if panel_indent is not None and f'"{TOOLTIP}"' in line:
+            size = re.search(r"(\d+)x(\d+)[+-]", line)
+            origin = GEOMETRY.search(line)
+            icons.append((int(origin[1]) + int(size[1]) // 2, int(origin[2]) + int(size[2]) // 2))
+    return icons
+
+
+def wait_for(predicate, timeout=5.0):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return predicate()
+
+
+class MapEvents:
+    """Counts the window's map-state changes (X MapNotify/UnmapNotify) while the block runs."""
+
+    def __init__(self, window):
+        self.window = window
+
+    def __enter__(self):
+        self.proc = subprocess.Popen(["xev", "-id", str(self.window), "-event", "structure"],
+                                     stdout=subprocess.PIPE, text=True)
+        time.sleep(0.3)  # xev has to select the events before the first click
+        return self
+
+    def __exit__(self, *exc):
+        time.sleep(0.5)  # let the last toggle reach the server
+        self.proc.terminate()
+        out, _ = self.proc.communicate(timeout=5)
+        self.changes = sum(1 for line in out.splitlines() if re.match(r"(Un)?[Mm]apNotify event", line))
+
+
+class TrayIconTest(harness.E2ETest):
+    def setUp(self):
+        super().setUp()
+        if "trayer" not in run("xwininfo", "-root", "-tree").stdout:
+            if os.environ.get("QL_NO_SERVICES") == "1":
+                self.skipTest("no tray host")
+            self.fail("no tray host (trayer) on the X display; run through ./test.sh")
+        self.assertEqual(docked_icons(), [], "another program's icon is still docked")
+        self.app = self.program().start()
+        self.assertTrue(wait_for(lambda: len(docked_icons()) == 1), f"icon not docked: {docked_icons()}")
+        self.icon = docked_icons()[0]
+
+    def click_icon(self, *click):
+        run("xdotool", "mousemove", str(self.icon[0]), str(self.icon[1]), *click, "mousemove", *PARKING)
+
+    def visible_windows(self):
+        out = run("xdotool", "search", "--onlyvisible", "--pid", str(self.app.process.pid), check=False).stdout
+        return set(out.split()) - {str(self.app.window)}
+
+    def viewable(self):
+        return harness.Program.is_viewable(self.app.window)
+
+    def test_one_icon_stays_while_the_window_is_hidden(self):
+        self.click_icon("click", "1")
+        self.assertTrue(wait_for(lambda: not self.viewable()), "a click on the icon did not hide the window")
+        time.sleep(0.6)
+        self.assertEqual(len(docked_icons()), 1, "hiding the window changed the tray")
+        self.click_icon("click", "1")
+        self.assertTrue(wait_for(self.viewable), "the next click did not show the window again")
+        time.sleep(0.6)
+        self.assertEqual(len(docked_icons()), 1, "showing the window added or removed an icon")
+
+    def test_each_reported_click_toggles_the_window(self):
+        # xembed icons report Trigger on a left press, Context on a right press, and Trigger + DoubleClick for a
+        # double click; the middle button reports nothing that toggles.
+        cases = [
+            ("left", ["click", "1"], 1),
+            ("right", ["click", "3"], 1),
+            ("middle", ["click", "2"], 0),
+            ("double", ["click", "--repeat", "2", "--delay", "80", "1"], 2),
+            ("right again", ["click", "3"], 1),
+        ]
+        others_before = self.visible_windows()
+        for name, click, toggles in cases:
+            with self.subTest(name):
+                was_viewable = self.viewable()
+                with MapEvents(self.app.window) as events:
+                    self.click_icon(*click)
+                self.assertEqual(events.changes, toggles, "map-state changes")
+                self.assertEqual(self.viewable(), was_viewable != (toggles % 2 == 1))
+                self.assertEqual(self.visible_windows(), others_before, "a click opened a window (a menu?)")
+                time.sleep(0.5)  # past the double-click interval, so the next row starts afresh
+
+    def test_closing_ends_the_program_and_removes_the_icon(self):
+        if not os.environ.get("QL_XCLOSE"):
+            self.skipTest("no close helper in this build")
+        self.click_icon("click", "1")
+        self.assertTrue(wait_for(lambda: not self.viewable()))
+        time.sleep(0.5)
+        self.click_icon("click", "1")
+        self.assertTrue(wait_for(self.viewable))
+        self.assertEqual(self.app.close(timeout=10), 0)
+        self.assertTrue(wait_for(lambda: docked_icons() == []), "the icon outlived the program")
+
+
+if __name__ == "__main__":
+    unittest.main()
