@@ -64,7 +64,7 @@ public:
         const size_t bytes = static_cast<size_t>(seconds * 48000) * 4;
         const std::string cmd = "parec --latency-msec=10 -d " + sink
             + ".monitor --format=s16le --rate=48000 --channels=2 --raw | head -c " + std::to_string(bytes) + " > '"
-            + m_path + "'";
+            + m_path + "' 2>/dev/null";
         m_pipe = popen(cmd.c_str(), "r");
     }
     ~MonitorCapture() { std::remove(m_path.c_str()); }
