@@ -36,9 +36,20 @@ struct LoadedAudioLibrary::Functions {
         return fn(__VA_ARGS__);                                                                                        \
     } while (false)
 
+namespace {
+
+std::string absoluteFile(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    return (error ? file : absolute).string();
+}
+
+} // namespace
+
 LoadedAudioLibrary::LoadedAudioLibrary(std::filesystem::path libraryFile, FailureHandler onFailure)
     // dlopen() searches the library path for a bare name; an absolute path loads exactly our file.
-    : m_libraryFile(std::filesystem::absolute(libraryFile).string())
+    : m_libraryFile(absoluteFile(libraryFile))
     , m_onFailure(std::move(onFailure))
     , m_functions(std::make_unique<Functions>())
 {
