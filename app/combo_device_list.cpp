@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#include "combo_device_list.h"
+
+#include <QComboBox>
+
+namespace app {
+
+void ComboDeviceList::insertItem(int index, const std::string& text, std::int32_t value)
+{
+    m_list.insertItem(index, QString::fromStdString(text), QVariant(static_cast<int>(value)));
+}
+
+int ComboDeviceList::count() const { return m_list.count(); }
+
+void ComboDeviceList::setCurrentIndex(int index)
+{
+    // A selection the program makes is not a pick: nothing listens to currentIndexChanged, and activated() is only
+    // raised for the user's own choices anyway.
+    m_list.setCurrentIndex(index);
+}
+
+int ComboDeviceList::currentIndex() const { return m_list.currentIndex(); }
+
+std::int32_t ComboDeviceList::itemValue(int index) const { return m_list.itemData(index).toInt(); }
+
+} // namespace app

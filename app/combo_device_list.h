@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "output_devices.h"
+
+class QComboBox;
+
+namespace app {
+
+// The output-device logic's view of 组合框1: item texts with the device number as each item's value.
+class ComboDeviceList final : public playback::DeviceListView {
+public:
+    explicit ComboDeviceList(QComboBox& list) : m_list(list) {}
+
+    void insertItem(int index, const std::string& text, std::int32_t value) override;
+    int count() const override;
+    void setCurrentIndex(int index) override;
+    int currentIndex() const override;
+    std::int32_t itemValue(int index) const override;
+
+private:
+    QComboBox& m_list;
+};
+
+} // namespace app

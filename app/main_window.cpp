@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "main_window.h"
+
+#include "asset_store.h"
+#include "widgets/tab_control.h"
+#include "window_builder.h"
+#include "window_description.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+
+namespace app {
+
+QRect tabRect(const QWidget* pageControl) { return pageControl->geometry().translated(kPageOrigin); }
+
+void setTabRect(QWidget* pageControl, const QRect& r) { pageControl->setGeometry(r.translated(-kPageOrigin)); }
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QString::fromUtf8(kWindowTitle));
+    setFixedSize(kClientSize);
+    setMouseTracking(true);
+
+    const assets::EmbeddedBlob* icon = assets::programIcon();
+    QPixmap iconPixmap;
+    if (iconPixmap.loadFromData(assets::blobBytes(icon), static_cast<uint>(assets::blobLength(icon))))
+        setWindowIcon(QIcon(iconPixmap));
+
+    buildControls(*this, windowDescription());
+
+    // The layout's own place is overridden: the window opens in the middle of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect placed = geometry();
+        placed.moveCenter(screen->geometry().center());
+        move(placed.topLeft());
+    }
+}
+
+TabControl* MainWindow::tabControl() const { return control<TabControl>(QStringLiteral("选择夹1")); }
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    emit closeRequested();
+    event->accept();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    // Moves over controls that do not track the pointer bubble up to here; only the bare surface counts.
+    if (!childAt(event->position().toPoint()))
+        emit surfaceMouseMoved();
+    QWidget::mouseMoveEvent(event);
+}
+
+} // namespace app

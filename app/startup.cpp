@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: MIT
+#include "startup.h"
+
+#include "asset_store.h"
+#include "clip_catalogue.h"
+#include "combo_device_list.h"
+#include "contact_info.h"
+#include "decor_wiring.h"
+#include "gui_thread.h"
+#include "links.h"
+#include "main_window.h"
+#include "output_devices.h"
+#include "player.h"
+#include "program_files.h"
+#include "shortcut_bindings.h"
+#include "skin.h"
+#include "tray_icon.h"
+#include "visibility.h"
+#include "widgets/picture_box.h"
+#include "window_description.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+constexpr int kSkinScheme = 3;
+constexpr int kTimerPeriodMs = 2500;
+constexpr float kStartupVolume = 1.0f;
+constexpr const char* kContactLineBreak = "\r\n";
+
+QString contactText()
+{
+    return QString::fromUtf8(contact::kContactLine1Prefix) + QString::fromUtf8(contact::kMessengerAccount) +
+           QString::fromUtf8(kContactLineBreak) + QString::fromUtf8(contact::kContactLine2);
+}
+
+QString messengerLink()
+{
+    return QString::fromUtf8(contact::kMessengerLinkPrefix) + QString::fromUtf8(contact::kMessengerAccount);
+}
+
+// Every position change the user makes, as the slider reports it while it moves.
+void applySliderVolume(Program& program, const QSlider& slider)
+{
+    program.player->applyVolume(slider.sliderPosition());
+}
+
+} // namespace
+
+void playSoundButton(Program& program, int clipId) { program.player->playClip(assets::clipBlob(clipId)); }
+
+void stopButtonClicked(Program& program) { program.player->stopPlayback(); }
+
+void connectWindowEvents(MainWindow& window, Program& program)
+{
+    for (const ControlDescription& d : windowDescription()) {
+        if (d.clipId == 0)
+            continue;
+        const int clipId = d.clipId;
+        QObject::connect(window.control<QPushButton>(QString::fromUtf8(d.name)), &QPushButton::clicked, &window,
+                         [&program, clipId] { playSoundButton(program, clipId); });
+    }
+    QObject::connect(window.control<QPushButton>(QStringLiteral("超级按钮1")), &QPushButton::clicked, &window,
+                     [&program] { stopButtonClicked(program); });
+    QObject::connect(window.control<QPushButton>(QStringLiteral("按钮91")), &QPushButton::clicked, &window,
+                     [&window] { toggleWindowVisible(window); });
+
+    // actionTriggered is the slider's scroll notification: one per line or page step, per drag move and per wheel
+    // step, all made by the user; setValue() from the program raises none. The release of a dragged thumb is one
+    // more user notification; the end of the gesture itself is not reported.
+    auto* slider = window.control<QSlider>(QStringLiteral("滑块条1"));
+    QObject::connect(slider, &QSlider::actionTriggered, &window,
+                     [&program, slider](int) { applySliderVolume(program, *slider); });
+    QObject::connect(slider, &QSlider::sliderReleased, &window,
+                     [&program, slider] { applySliderVolume(program, *slider); });
+
+    // activated() is the user's confirmed pick, also of the item already selected; the program's own selections
+    // do not raise it.
+    auto* devices = window.control<QComboBox>(QStringLiteral("组合框1"));
+    QObject::connect(devices, &QComboBox::activated, &window, [&program, devices](int) {
+        ComboDeviceList list(*devices);
+        playback::switchDevice(*program.audio, list, program.settingsFile);
+    });
+
+    if (program.opener)
+        connectLinks(window, *program.opener);
+    wireDecorations(window);
+
+    QObject::connect(&window, &MainWindow::closeRequested, &window, [&program] {
+        onMainWindowClosing(program);
+        // A tray icon or a hidden window must not keep the program up once its window is closed.
+        QCoreApplication::quit();
+    });
+}
+
+void onMainWindowReady(MainWindow& window, Program& program)
+{
+    // 1. The device record that the enumeration fills lives inside fillDeviceList, for that call only.
+
+    // 2, 3. The library file beside the program: written only when missing, then made an ordinary file.
+    playback::writeLibraryFileIfMissing(program.libraryFile, assets::audioLibraryFile());
+    playback::markLibraryFileHidden(program.libraryFile);
+
+    // 4. The seven shortcuts; the first registration starts the key poll.
+    if (program.shortcutsAvailable && program.hotkeyTable) {
+        hotkeys::ShortcutActions actions;
+        actions.toggleWindow = [&window] { toggleWindowVisible(window); };
+        actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
+        actions.stop = [&program] { stopButtonClicked(program); };
+        hotkeys::registerShortcutBindings(*program.hotkeyTable, actions);
+    }
+
+    // 5. The flat skin.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        applyFlatSkin(*application, kSkinScheme);
+
+    // 6. Where the three slideshow cycles begin.
+    window.control<PictureBox>(QStringLiteral("图片框4"))->setPicture(assets::slideshowPicture(1));
+    window.control<PictureBox>(QStringLiteral("图片框6"))->setPicture(assets::slideshowPicture(15));
+    window.control<PictureBox>(QStringLiteral("图片框5"))->setPicture(assets::slideshowPicture(8));
+
+    // 7. From now on the timer drives the slideshow and the contact ticker.
+    auto* timer = window.findChild<QTimer*>(QStringLiteral("时钟1"));
+    timer->setInterval(kTimerPeriodMs);
+    timer->start();
+
+    // 8. The contact ticker, and the messenger link that the link controls read.
+    window.control<QLabel>(QStringLiteral("透明标签3"))->setText(contactText());
+    window.control<QLabel>(QStringLiteral("透明标签4"))->setText(messengerLink());
+
+    // 9. The tray icon.
+    installTrayIcon(window);
+
+    // 10, 11. The output devices (the first call into the audio library, which loads it) and the stored device.
+    auto* devices = window.control<QComboBox>(QStringLiteral("组合框1"));
+    ComboDeviceList list(*devices);
+    playback::fillDeviceList(*program.audio, list);
+    playback::openStartupDevice(*program.audio, list, program.settingsFile);
+
+    // 12. Full volume; the slider shows it without reporting a change of its own.
+    program.player->setCurrentVolume(kStartupVolume);
+    {
+        auto* slider = window.control<QSlider>(QStringLiteral("滑块条1"));
+        const QSignalBlocker quiet(slider);
+        slider->setValue(static_cast<int>(kStartupVolume * kSliderMaximum));
+    }
+
+    // 13. The keyboard focus goes to the window itself.
+    window.activateWindow();
+    window.setFocus(Qt::OtherFocusReason);
+}
+
+void onMainWindowClosing(Program& program)
+{
+    // Threads still running a shortcut stop reaching into the window from here on.
+    beginGuiShutdown();
+    program.audio->free();
+}
+
+void reportLibraryFailure(const std::string& libraryFile, const std::string& function)
+{
+    const QString message = QStringLiteral("无法从音频库文件“%1”载入函数“%2”，程序将退出。")
+                                .arg(QString::fromStdString(libraryFile), QString::fromStdString(function));
+    std::fprintf(stderr, "qinglan-sfx: cannot load %s from the audio library %s\n", function.c_str(),
+                 libraryFile.c_str());
+    std::fflush(stderr);
+
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    const QString platform = QGuiApplication::platformName();
+    const bool display = application && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    auto showAndExit = [message, display] {
+        if (display)
+            QMessageBox::critical(nullptr, QString::fromUtf8(kWindowTitle), message);
+        std::exit(1);
+    };
+    if (!application || QThread::currentThread() == application->thread()) {
+        showAndExit();
+        return;
+    }
+    // A shortcut's thread may hold the player while the GUI thread waits for it, so it must not wait for the GUI
+    // thread in turn: the message goes over to it and this call fails like any other.
+    QMetaObject::invokeMethod(application, showAndExit, Qt::QueuedConnection);
+}
+
+} // namespace app

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace hotkeys {
+class HotkeyTable;
+}
+namespace playback {
+class AudioApi;
+class Player;
+}
+
+namespace app {
+
+class AddressOpener;
+class MainWindow;
+
+// The process-wide objects the window's handlers act on. main makes them once and hands them in, so a test can
+// make its own.
+struct Program {
+    hotkeys::HotkeyTable* hotkeyTable = nullptr;
+    bool shortcutsAvailable = false; // the platform lets the keyboard be watched
+    playback::AudioApi* audio = nullptr;
+    playback::Player* player = nullptr;
+    AddressOpener* opener = nullptr;
+    std::filesystem::path libraryFile;
+    std::filesystem::path settingsFile;
+};
+
+// The routines the controls run; a shortcut runs the very same one.
+void playSoundButton(Program& program, int clipId);
+void stopButtonClicked(Program& program);
+
+// Connects every handled event of the window to its handler: the sound buttons, the stop button, the slider, the
+// device list, the links, the decorations and the close request.
+void connectWindowEvents(MainWindow& window, Program& program);
+
+// The start-up sequence, run once the window and all its controls exist and before the message loop starts.
+void onMainWindowReady(MainWindow& window, Program& program);
+
+// The close request: the audio output is released and the request is never refused.
+void onMainWindowClosing(Program& program);
+
+// The audio library file cannot be loaded or lacks a function: says so, naming both, and ends the program with
+// status 1. On a thread other than the GUI thread the message is handed to the GUI thread and the call returns.
+void reportLibraryFailure(const std::string& libraryFile, const std::string& function);
+
+} // namespace app

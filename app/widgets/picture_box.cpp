@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+#include "picture_box.h"
+
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPainter>
+#include <QtEndian>
+
+#include <cstdint>
+
+namespace app {
+
+PictureBox::PictureBox(QWidget* parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+}
+
+PictureBox::~PictureBox() { clear(); }
+
+void PictureBox::setPicture(const assets::EmbeddedBlob* blob)
+{
+    if (!blob) {
+        setPictureBytes({});
+        return;
+    }
+    setPictureBytes(QByteArray(reinterpret_cast<const char*>(assets::blobBytes(blob)), assets::blobLength(blob)));
+}
+
+void PictureBox::setPictureBytes(const QByteArray& fileImage)
+{
+    clear();
+    if (!fileImage.isEmpty()) {
+        m_blob.resize(assets::kBlobHeaderSize);
+        qToLittleEndian<std::int32_t>(1, m_blob.data());
+        qToLittleEndian<std::int32_t>(static_cast<std::int32_t>(fileImage.size()), m_blob.data() + 4);
+        m_blob.append(fileImage);
+
+        m_buffer.setData(fileImage);
+        m_buffer.open(QIODevice::ReadOnly);
+        QImageReader probe(&m_buffer);
+        if (probe.supportsAnimation() && probe.imageCount() != 1) {
+            m_buffer.seek(0);
+            m_movie = new QMovie(&m_buffer, QByteArray(), this);
+            m_movie->setCacheMode(QMovie::CacheAll);
+            connect(m_movie, &QMovie::frameChanged, this, [this] {
+                m_scaled = QPixmap();
+                update();
+            });
+            // The badge runs without end even when the file asks for a fixed number of loops.
+            connect(m_movie, &QMovie::finished, m_movie, &QMovie::start);
+            m_movie->start();
+        } else {
+            m_buffer.close();
+            m_image = QImage::fromData(fileImage);
+        }
+    }
+    update();
+}
+
+void PictureBox::clear()
+{
+    if (m_movie) {
+        m_movie->disconnect(this);
+        m_movie->stop();
+        delete m_movie;
+        m_movie = nullptr;
+    }
+    if (m_buffer.isOpen())
+        m_buffer.close();
+    m_buffer.setData(QByteArray());
+    m_blob.clear();
+    m_image = QImage();
+    m_scaled = QPixmap();
+}
+
+void PictureBox::setBackgroundColour(const QColor& colour)
+{
+    m_background = colour;
+    update();
+}
+
+QImage PictureBox::currentImage() const { return m_movie ? m_movie->currentImage() : m_image; }
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_blob.isEmpty()) {
+        if (m_background.isValid())
+            painter.fillRect(rect(), m_background);
+        return;
+    }
+    if (m_scaled.size() != size()) {
+        const QImage image = currentImage();
+        if (image.isNull())
+            return;
+        m_scaled = QPixmap::fromImage(image.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    painter.drawPixmap(0, 0, m_scaled);
+}
+
+void PictureBox::resizeEvent(QResizeEvent*) { m_scaled = QPixmap(); }
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event)
+{
+    emit mouseMoved();
+    event->accept();
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit leftPressed();
+    event->accept();
+}
+
+} // namespace app
