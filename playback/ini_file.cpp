@@ -352,7 +352,10 @@ void writeIniValue(const std::filesystem::path& path, std::string_view section, 
             appendLine(keyText + "=" + valueText);
     }
     if (!where.section) {
-        appendLine("[" + utf8ToGbk(section) + "]");
+        // Built by appending: GCC 12 warns falsely (-Wrestrict) on "[" + std::string&& in optimised builds.
+        std::string header = "[";
+        header.append(utf8ToGbk(section)).append("]");
+        appendLine(header);
         appendLine(keyText + "=" + valueText);
     }
     replaceFile(path, content, mode);
