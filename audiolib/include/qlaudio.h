@@ -41,11 +41,13 @@ typedef struct QlDeviceInfo {
 
 /** Non-zero when device exists; fills info. 0 is the silent device, 1.. the outputs in the sound server's order. */
 QLAUDIO_API int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info);
-/** Opens device (-1 = system default, 0 = silent device) as the one output; non-zero on success. */
+/** Opens device (-1 = system default, 0 = silent device) as the one output; non-zero on success. freq is the mixing
+    rate to use when the output does not report a rate of its own. Fails while a device is open. */
 QLAUDIO_API int BASS_Init(int32_t device, uint32_t freq, uint32_t flags, void* window, const void* guid);
 /** Closes the open device and frees every stream at once. */
 QLAUDIO_API int BASS_Free(void);
-/** Creates a stream over an MP3 file image in memory (mem must be 1); the bytes must outlive the stream. 0 on failure. */
+/** Creates a stream over an MP3 file image in memory (mem must be 1); the bytes must outlive the stream.
+    0 on failure. */
 QLAUDIO_API QlStream BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint64_t length, uint32_t flags);
 /** Starts playing; restart non-zero starts from the first frame. */
 QLAUDIO_API int BASS_ChannelPlay(QlStream handle, int restart);
@@ -64,12 +66,15 @@ QLAUDIO_API uint32_t qlaudio_live_streams(void);
 QLAUDIO_API int qlaudio_channel_playing(QlStream handle);
 /** Device frames the stream has mixed since it was created. */
 QLAUDIO_API uint64_t qlaudio_channel_frames(QlStream handle);
-/** CLOCK_MONOTONIC time in ns at which the stream's latest play handed its first non-zero sample to the device; 0 before. */
+/** CLOCK_MONOTONIC time in ns at which the stream's latest play handed its first non-zero sample to the device;
+    0 before. */
 QLAUDIO_API int64_t qlaudio_first_sound_ns(QlStream handle);
 /** Asks for a device period of this many frames at the next BASS_Init (0 = the default, 256). */
 QLAUDIO_API void qlaudio_set_period(uint32_t frames);
 /** Period in frames of the open device as the sound system granted it; 0 with no device or the silent one. */
 QLAUDIO_API uint32_t qlaudio_period(void);
+/** Rate the open device mixes at (the output's own rate where the sound system reports one); 0 with no device. */
+QLAUDIO_API uint32_t qlaudio_rate(void);
 /** Decodes a clip without any device, converted to rate (0 = the clip's own rate). Returns the sample frames produced
     and the clip's own rate and channels, or -1 when the data would be refused by BASS_StreamCreateFile. */
 QLAUDIO_API int64_t qlaudio_decode(const void* file, uint64_t length, uint32_t rate, uint32_t* clip_rate,

@@ -29,6 +29,8 @@ public:
     // Drops every connection to the sound system so that the next call starts afresh (after a lost server).
     virtual void restart() = 0;
     virtual uint32_t periodFrames() const = 0;
+    // Rate the open device mixes at: the output's own rate when the sound system tells it, else the one asked for.
+    virtual uint32_t rate() const = 0;
 };
 
 Output& systemOutput();

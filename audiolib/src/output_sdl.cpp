@@ -52,6 +52,15 @@ public:
         m_user = user;
         SDL_AudioSpec want{};
         want.freq = static_cast<int>(rate);
+        // Mixing at the output's own rate spares the sound server a second resampling, and with it PipeWire's cycle
+        // matches our period (at 44.1 kHz into a 48 kHz sink it rounds the cycle up to twice the period).
+        SDL_AudioSpec native{};
+        char* defaultName = nullptr;
+        const int known = index >= 0 ? SDL_GetAudioDeviceSpec(index, 0, &native)
+                                     : SDL_GetDefaultAudioInfo(&defaultName, &native, 0);
+        SDL_free(defaultName);
+        if (known == 0 && native.freq >= 8000 && native.freq <= 192000)
+            want.freq = native.freq;
         want.format = AUDIO_F32SYS;
         want.channels = 2;
         want.samples = static_cast<Uint16>(periodFrames);
@@ -63,6 +72,7 @@ public:
         if (m_device == 0)
             return false;
         m_period = have.samples;
+        m_rate = static_cast<uint32_t>(have.freq);
         SDL_PauseAudioDevice(m_device, 0);
         return true;
     }
@@ -85,6 +95,7 @@ public:
     }
 
     uint32_t periodFrames() const override { return m_period; }
+    uint32_t rate() const override { return m_rate; }
 
 private:
     bool ensureInit()
@@ -112,6 +123,7 @@ private:
     bool m_initialised = false;
     SDL_AudioDeviceID m_device = 0;
     uint32_t m_period = 0;
+    uint32_t m_rate = 0;
     RenderFn m_render = nullptr;
     void* m_user = nullptr;
 };

@@ -140,7 +140,7 @@ int BASS_Init(int32_t device, uint32_t freq, uint32_t /*flags*/, void* /*window*
         // After the sound server went away and came back SDL still holds the dead connection: start it afresh once.
         if (index < count && out.open(index, rate, l.periodRequest, &render, &l)) {
             l.device = device;
-            l.rate = rate;
+            l.rate = out.rate();
             return 1;
         }
         if (index >= count && count > 0)
@@ -289,6 +289,13 @@ uint32_t qlaudio_period(void)
     auto& l = lib();
     std::lock_guard lock(l.mutex);
     return l.device > 0 || l.device == -1 ? systemOutput().periodFrames() : 0;
+}
+
+uint32_t qlaudio_rate(void)
+{
+    auto& l = lib();
+    std::lock_guard lock(l.mutex);
+    return l.device == kNoDevice ? 0 : l.rate;
 }
 
 int64_t qlaudio_decode(const void* file, uint64_t length, uint32_t rate, uint32_t* clip_rate, uint32_t* clip_channels)

@@ -73,7 +73,8 @@ std::vector<Refusal> refusals()
     r.push_back({"text", 1, std::vector<uint8_t>(5000, 'a'), false, 0});
     r.push_back({"truncated_header", 1, {good.begin(), good.begin() + 3}, false, 0});
     r.push_back({"one_header_only", 1, {good.begin(), good.begin() + 40}, false, 0});
-    r.push_back({"tag_without_audio", 1, {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, 0});
+    r.push_back({"tag_without_audio", 1, {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false,
+                 0});
     r.push_back({"empty", 1, {}, false, 0});
     r.push_back({"negative_length", 1, good, false, static_cast<uint64_t>(int64_t{-1})});
     r.push_back({"most_negative_length", 1, good, false, static_cast<uint64_t>(int64_t{INT32_MIN})});

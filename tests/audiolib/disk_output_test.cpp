@@ -33,7 +33,8 @@ QlStream create(const std::string& name)
 std::vector<float> capture(const std::function<void()>& actions)
 {
     static int run = 0;
-    const std::string path = testing::TempDir() + "qlaudio-disk-" + std::to_string(getpid()) + "-" + std::to_string(++run) + ".raw";
+    const std::string path =
+        testing::TempDir() + "qlaudio-disk-" + std::to_string(getpid()) + "-" + std::to_string(++run) + ".raw";
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     if (!BASS_Init(1, 44100, 0, nullptr, nullptr)) {
         ADD_FAILURE() << "the disk device did not open";

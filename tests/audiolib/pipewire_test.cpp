@@ -53,6 +53,10 @@ TEST_F(PipeWire, ListsEverySinkByItsDescription)
         EXPECT_TRUE(listed.count(name)) << "missing sink " << name;
     QlDeviceInfo info{};
     EXPECT_FALSE(BASS_GetDeviceInfo(static_cast<uint32_t>(listed.size()) + 1, &info)) << "numbers end at the last";
+    ASSERT_TRUE(BASS_GetDeviceInfo(1, &info));
+    if (!std::getenv("SDL_AUDIODRIVER")) {
+        EXPECT_STREQ(info.driver, "pipewire") << "the native PipeWire driver is preferred when none is chosen";
+    }
 }
 
 // Records a sink's monitor in the background: parec piped through head -c, which flushes what parec buffered.

@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: MIT
+// Usage: audio_latency [clip.mp3] [plays]
+// Plays the clip from memory again and again the way the player does and records the time from the play call to
+// the first non-zero sample handed to the device, for each device period, with this library and with SDL2_mixer on
+// the same SDL driver and device. The device is the sink described "Headset (USB) [2]" when it exists, else the
+// system default (SDL_AUDIODRIVER=dummy works too).
+#include "qlaudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kPeriods[] = {128, 256, 512};
+constexpr const char* kPreferredSink = "Headset (USB) [2]";
+
+int64_t nowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+struct Stats {
+    double p50 = 0, p99 = 0, max = 0;
+    int missed = 0;
+};
+
+Stats summarise(std::vector<double> ms, int missed)
+{
+    Stats s;
+    s.missed = missed;
+    if (ms.empty())
+        return s;
+    std::sort(ms.begin(), ms.end());
+    s.p50 = ms[ms.size() / 2];
+    s.p99 = ms[std::min(ms.size() - 1, (ms.size() * 99 + 99) / 100 - 1)];
+    s.max = ms.back();
+    return s;
+}
+
+// Waits a random part of a period so that play calls land anywhere in the device cycle.
+void jitter(std::mt19937& rng) { std::this_thread::sleep_for(std::chrono::microseconds(5000 + rng() % 15000)); }
+
+bool waitFor(const std::function<int64_t()>& probe, int64_t& when)
+{
+    const int64_t deadline = nowNs() + 1000000000;
+    while ((when = probe()) == 0) {
+        if (nowNs() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+Stats runLibrary(const std::vector<uint8_t>& clip, int device, uint32_t period, int plays, uint32_t& granted,
+                 uint32_t& rate)
+{
+    qlaudio_set_period(period);
+    if (!BASS_Init(device, 44100, 0, nullptr, nullptr)) {
+        std::fprintf(stderr, "BASS_Init(%d) failed\n", device);
+        return {};
+    }
+    granted = qlaudio_period();
+    rate = qlaudio_rate();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::mt19937 rng(1);
+    std::vector<double> ms;
+    int missed = 0;
+    QlStream current = 0;
+    for (int i = 0; i < plays; ++i) {
+        jitter(rng);
+        BASS_ChannelStop(current);
+        BASS_StreamFree(current);
+        current = BASS_StreamCreateFile(1, clip.data(), 0, clip.size(), 0);
+        const int64_t t0 = nowNs();
+        BASS_ChannelPlay(current, 1);
+        BASS_ChannelSetAttribute(current, QLAUDIO_ATTRIB_VOLUME, 1.0f);
+        int64_t first = 0;
+        if (waitFor([&] { return qlaudio_first_sound_ns(current); }, first))
+            ms.push_back(static_cast<double>(first - t0) / 1e6);
+        else
+            ++missed;
+    }
+    BASS_Free();
+    return summarise(ms, missed);
+}
+
+std::atomic<int64_t> g_mixerFirstSound{0};
+std::atomic<bool> g_mixerArmed{false};
+
+void SDLCALL postMix(void*, Uint8* stream, int len)
+{
+    if (!g_mixerArmed.load())
+        return;
+    const auto* f = reinterpret_cast<const float*>(stream);
+    for (int i = 0; i < len / 4; ++i) {
+        if (f[i] != 0.0f) {
+            g_mixerFirstSound.store(nowNs());
+            g_mixerArmed.store(false);
+            return;
+        }
+    }
+}
+
+Stats runMixer(const std::vector<uint8_t>& clip, const char* deviceName, uint32_t rate, uint32_t period, int plays)
+{
+    if (Mix_OpenAudioDevice(static_cast<int>(rate), AUDIO_F32SYS, 2, static_cast<int>(period), deviceName, 0) != 0) {
+        std::fprintf(stderr, "Mix_OpenAudioDevice failed: %s\n", Mix_GetError());
+        return {};
+    }
+    Mix_SetPostMix(postMix, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::mt19937 rng(1);
+    std::vector<double> ms;
+    int missed = 0;
+    Mix_Music* current = nullptr;
+    for (int i = 0; i < plays; ++i) {
+        jitter(rng);
+        Mix_HaltMusic();
+        if (current)
+            Mix_FreeMusic(current);
+        current = Mix_LoadMUS_RW(SDL_RWFromConstMem(clip.data(), static_cast<int>(clip.size())), 1);
+        g_mixerFirstSound.store(0);
+        g_mixerArmed.store(true);
+        const int64_t t0 = nowNs();
+        Mix_PlayMusic(current, 0);
+        Mix_VolumeMusic(MIX_MAX_VOLUME);
+        int64_t first = 0;
+        if (current && waitFor([] { return g_mixerFirstSound.load(); }, first))
+            ms.push_back(static_cast<double>(first - t0) / 1e6);
+        else
+            ++missed;
+    }
+    Mix_HaltMusic();
+    if (current)
+        Mix_FreeMusic(current);
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_CloseAudio();
+    return summarise(ms, missed);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string path = argc > 1 ? argv[1] : QL_DEFAULT_CLIP;
+    const int plays = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> clip((std::istreambuf_iterator<char>(in)), {});
+    if (clip.empty()) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return 1;
+    }
+
+    // The library picks the SDL driver; SDL2_mixer then shares the same SDL audio subsystem and device.
+    int device = -1;
+    std::string deviceName;
+    QlDeviceInfo info{};
+    for (uint32_t i = 1; i <= 128; ++i) {
+        if (BASS_GetDeviceInfo(i, &info) && std::strcmp(info.name, kPreferredSink) == 0) {
+            device = static_cast<int>(i);
+            deviceName = info.name;
+        }
+    }
+    if (Mix_Init(MIX_INIT_MP3) == 0)
+        std::fprintf(stderr, "SDL2_mixer has no MP3 support: %s\n", Mix_GetError());
+    std::printf("driver %s, device %s, clip %s, %d plays per row\n", SDL_GetCurrentAudioDriver(),
+                deviceName.empty() ? "(default)" : deviceName.c_str(), path.c_str(), plays);
+    std::printf("%-20s | %-29s | %-29s | %-29s\n", "period@rate", "qlaudio p50/p99/max ms",
+                "SDL2_mixer same rate", "SDL2_mixer at 44100");
+    for (uint32_t period : kPeriods) {
+        uint32_t granted = 0, rate = 0;
+        const Stats ours = runLibrary(clip, device, period, plays, granted, rate);
+        const char* name = deviceName.empty() ? nullptr : deviceName.c_str();
+        const Stats same = runMixer(clip, name, rate, period, plays);
+        const Stats usual = runMixer(clip, name, 44100, period, plays);
+        const double periodMs = granted * 1000.0 / rate;
+        const auto cell = [](const Stats& s) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%6.2f %6.2f %6.2f  miss %-3d", s.p50, s.p99, s.max, s.missed);
+            return std::string(text);
+        };
+        std::printf("%-5u@%-6u %5.2fms | %s | %s | %s\n", granted, rate, periodMs, cell(ours).c_str(),
+                    cell(same).c_str(), cell(usual).c_str());
+    }
+    Mix_Quit();
+    return 0;
+}
