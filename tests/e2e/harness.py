@@ -62,6 +62,8 @@ class Program:
         return os.path.join(self.folder, "bass.dll")
 
     def start(self, wait_window=True):
+        if self.process:
+            self.log.close()
         self.log = open(os.path.join(self.folder, "stderr.log"), "w")
         self.process = subprocess.Popen([self.exe], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         if wait_window:
@@ -109,6 +111,8 @@ class Program:
         if self.process and self.process.poll() is None:
             self.process.send_signal(signal.SIGKILL)
             self.process.wait()
+        if self.process:
+            self.log.close()
         if self.owned:
             shutil.rmtree(self.folder, ignore_errors=True)
 
@@ -127,7 +131,7 @@ class Capture:
         self.bytes = int(48000 * 4 * seconds)
         self.proc = subprocess.Popen(
             f"parec --latency-msec=10 -d {sink}.monitor --format=s16le --rate=48000 --channels=2 --raw"
-            f" | head -c {self.bytes}", shell=True, stdout=subprocess.PIPE)
+            f" 2>/dev/null | head -c {self.bytes}", shell=True, stdout=subprocess.PIPE)
         time.sleep(0.3)  # the recording stream has to be linked before the sound starts
 
     def samples(self):
@@ -137,6 +141,11 @@ class Capture:
     def rms(self):
         s = self.samples()
         return math.sqrt(sum(v * v for v in s) / max(1, len(s)))
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def loud(rms):

@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from harness import E2ETest, Capture, loud, sound_button_centre, DEVICE_LIST, run
+from harness import read_bytes, E2ETest, Capture, loud, sound_button_centre, DEVICE_LIST, run
 
 
 def pick_device(p, position):
@@ -24,8 +24,7 @@ class Devices(E2ETest):
         p.start()
         self.assertFalse(os.path.exists(p.settings), "no settings file before the first pick")
         pick_device(p, 3)
-        with open(p.settings, "rb") as f:
-            self.assertEqual(f.read().decode("gbk"), "[设置]\r\n通道=3\r\n")
+        self.assertEqual(read_bytes(p.settings).decode("gbk"), "[设置]\r\n通道=3\r\n")
         self.assertEqual(p.close(), 0)
 
         p.start()

@@ -18,7 +18,7 @@ class Shortcuts(E2ETest):
         self.p.start()
         self.typed = os.path.join(self.p.folder, "typed.txt")
         self.xterm = subprocess.Popen(["xterm", "-geometry", "60x10+0+0", "-title", "qlsfx-focus", "-e",
-                                       f"stty raw -echo; exec cat -v > {self.typed}"])
+                                       f"stty raw -echo; exec cat -v > {self.typed}"], stderr=subprocess.DEVNULL)
         deadline = time.time() + 10
         wid = ""
         while not wid and time.time() < deadline:

@@ -7,7 +7,7 @@ import tempfile
 import time
 import unittest
 
-from harness import E2ETest, Program, Capture, loud, sound_button_centre, run
+from harness import read_bytes, E2ETest, Program, Capture, loud, sound_button_centre, run
 from test_devices import pick_device
 
 APP_ID = "io.github.qinglan.sfx"
@@ -42,7 +42,7 @@ class Installed(E2ETest):
         p = self.launch()
         pick_device(p, 3)
         self.assertEqual(p.close(), 0)
-        self.assertEqual(open(p.settings, "rb").read().decode("gbk"), "[设置]\r\n通道=3\r\n")
+        self.assertEqual(read_bytes(p.settings).decode("gbk"), "[设置]\r\n通道=3\r\n")
 
         # An upgrade: a new program file. Its library must replace the one the old program wrote out.
         installed = os.path.join(self.prefix, "libexec/qinglan-sfx/qinglan-sfx")

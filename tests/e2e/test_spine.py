@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from harness import E2ETest, Capture, loud, sound_button_centre, STOP_BUTTON, run
+from harness import read_bytes, E2ETest, Capture, loud, sound_button_centre, STOP_BUTTON, run
 
 
 def write_settings(path, device):
@@ -80,7 +80,7 @@ class Playing(E2ETest):
     def test_closing_while_playing_silences_at_once_and_exits_0(self):
         p = self.program()
         write_settings(p.settings, 2)
-        before = open(p.settings, "rb").read()
+        before = read_bytes(p.settings)
         p.start()
         p.click(sound_button_centre(0, 0))  # 按钮1, a 17-second laugh track
         time.sleep(0.5)
@@ -88,7 +88,7 @@ class Playing(E2ETest):
         self.assertEqual(p.close(), 0)
         self.assertLess(time.time() - started, 1.0)
         self.assertFalse(loud(Capture("sink2", 0.8).rms()))
-        self.assertEqual(open(p.settings, "rb").read(), before, "closing leaves the settings file alone")
+        self.assertEqual(read_bytes(p.settings), before, "closing leaves the settings file alone")
 
 
 if __name__ == "__main__":
