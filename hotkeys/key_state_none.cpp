@@ -6,8 +6,7 @@
 
 namespace hotkeys {
 
-std::unique_ptr<KeyboardState> createKeyboardState()
-{
+std::unique_ptr<KeyboardState> createKeyboardState() {
     std::fputs("hotkeys: global shortcuts are off: this build has no keyboard backend (X11/XInput2 were not found)\n",
                stderr);
     return nullptr;

@@ -9,9 +9,11 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/ioctl.h>
 
 namespace hotkeys {
 
@@ -25,6 +27,7 @@ struct KeysymKey {
 // Windows virtual-key codes and the X keysyms that produce them. A keysym may answer for two codes: the left
 // Shift key is both "Shift" (16) and "left Shift" (160). Numpad digits are matched on the NumLock level (KP_7),
 // so a numpad key is always its numpad code, whatever the NumLock state.
+// clang-format off
 constexpr KeysymKey kKeysymKeys[] = {
     {XK_BackSpace, 0x08}, {XK_Tab, 0x09}, {XK_ISO_Left_Tab, 0x09}, {XK_Clear, 0x0C}, {XK_Return, 0x0D},
     {XK_KP_Enter, 0x0D}, {XK_Pause, 0x13}, {XK_Caps_Lock, 0x14}, {XK_Escape, 0x1B}, {XK_space, 0x20},
@@ -49,9 +52,9 @@ constexpr KeysymKey kKeysymKeys[] = {
     {XK_slash, 0xBF}, {XK_grave, 0xC0}, {XK_bracketleft, 0xDB}, {XK_backslash, 0xDC}, {XK_bracketright, 0xDD},
     {XK_apostrophe, 0xDE}, {XK_less, 0xE2},
 };
+// clang-format on
 
-void addVirtualKeys(KeySym keysym, std::vector<unsigned char>& out)
-{
+void addVirtualKeys(KeySym keysym, std::vector<unsigned char>& out) {
     if (keysym >= XK_0 && keysym <= XK_9)
         out.push_back(static_cast<unsigned char>('0' + (keysym - XK_0)));
     else if (keysym >= XK_a && keysym <= XK_z)
@@ -66,15 +69,13 @@ void addVirtualKeys(KeySym keysym, std::vector<unsigned char>& out)
                 out.push_back(k.virtualKey);
 }
 
-bool keypadKeysym(KeySym keysym)
-{
+bool keypadKeysym(KeySym keysym) {
     return keysym >= XK_KP_Space && keysym <= XK_KP_Equal;
 }
 
 } // namespace
 
-std::unique_ptr<KeyStateX11> KeyStateX11::open(const Options& options, std::string& whyNot)
-{
+std::unique_ptr<KeyStateX11> KeyStateX11::open(const Options& options, std::string& whyNot) {
     const char* name = options.displayName ? options.displayName : std::getenv("DISPLAY");
     if (!name || !*name) {
         whyNot = std::getenv("WAYLAND_DISPLAY") ? "DISPLAY is not set (a Wayland session without X)"
@@ -98,8 +99,7 @@ std::unique_ptr<KeyStateX11> KeyStateX11::open(const Options& options, std::stri
 }
 
 KeyStateX11::KeyStateX11(_XDisplay* display, int xiOpcode, const Options& options)
-    : m_display(display), m_xiOpcode(xiOpcode), m_resyncInterval(options.resyncInterval)
-{
+    : m_display(display), m_xiOpcode(xiOpcode), m_resyncInterval(options.resyncInterval) {
     // Raw events go to whoever selects them on the root window and involve no grab: observing, not taking.
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawKeyPress);
@@ -110,19 +110,16 @@ KeyStateX11::KeyStateX11(_XDisplay* display, int xiOpcode, const Options& option
     XSync(m_display, False);
 }
 
-KeyStateX11::~KeyStateX11()
-{
+KeyStateX11::~KeyStateX11() {
     XCloseDisplay(m_display);
 }
 
-void KeyStateX11::buildKeyMap()
-{
-    for (auto& keycodes : m_keycodes)
-        keycodes.clear();
+void KeyStateX11::buildKeyMap() {
+    m_virtualKeys = {};
     int minKeycode = 0, maxKeycode = 0, perKeycode = 0;
     XDisplayKeycodes(m_display, &minKeycode, &maxKeycode);
-    KeySym* keysyms = XGetKeyboardMapping(m_display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1,
-                                          &perKeycode);
+    KeySym* keysyms =
+        XGetKeyboardMapping(m_display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &perKeycode);
     if (!keysyms)
         return;
     std::vector<unsigned char> virtualKeys;
@@ -134,25 +131,31 @@ void KeyStateX11::buildKeyMap()
         addVirtualKeys(row[0], virtualKeys);
         if (perKeycode > 1 && keypadKeysym(row[1]))
             addVirtualKeys(row[1], virtualKeys);
-        for (unsigned char virtualKey : virtualKeys) {
-            auto& keycodes = m_keycodes[virtualKey];
-            if (std::find(keycodes.begin(), keycodes.end(), keycode) == keycodes.end())
-                keycodes.push_back(static_cast<unsigned char>(keycode));
-        }
+        std::sort(virtualKeys.begin(), virtualKeys.end());
+        virtualKeys.erase(std::unique(virtualKeys.begin(), virtualKeys.end()), virtualKeys.end());
+        for (std::size_t i = 0; i < virtualKeys.size() && i < kMaxVirtualKeysPerKeycode; ++i)
+            m_virtualKeys[keycode][i] = virtualKeys[i];
     }
     XFree(keysyms);
 }
 
-void KeyStateX11::readServerKeymap()
-{
+void KeyStateX11::readServerKeymap() {
     char keys[32];
     XQueryKeymap(m_display, keys);
-    for (int keycode = 0; keycode < 256; ++keycode)
-        m_down[keycode] = (keys[keycode / 8] >> (keycode % 8)) & 1;
+    m_down = {};
+    for (int byte = 0; byte < 32; ++byte)
+        m_down[byte / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(keys[byte])) << (byte % 8 * 8);
 }
 
-void KeyStateX11::drainEvents()
-{
+bool KeyStateX11::eventsWaiting() {
+    // Xlib's own check costs a lock and several calls into libxcb; on an idle keyboard one ioctl says "nothing".
+    // Only valid after a full drain: a round trip may leave events inside libxcb without bytes on the socket.
+    int bytes = 0;
+    return XEventsQueued(m_display, QueuedAlready) > 0 || ioctl(ConnectionNumber(m_display), FIONREAD, &bytes) != 0 ||
+           bytes > 0;
+}
+
+void KeyStateX11::drainEvents() {
     // QueuedAfterReading reads what the socket already holds and never waits for the server.
     while (XEventsQueued(m_display, QueuedAfterReading) > 0) {
         XEvent event;
@@ -168,23 +171,23 @@ void KeyStateX11::drainEvents()
             continue;
         const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
         if (raw->detail > 0 && raw->detail < 256) {
-            const int keycode = raw->detail;
+            const std::uint64_t bit = std::uint64_t{1} << (raw->detail % 64);
+            std::uint64_t& down = m_down[raw->detail / 64];
             if (cookie->evtype == XI_RawKeyPress) {
-                m_down[keycode] = true;
-                m_pressed[keycode] = true;
+                down |= bit;
+                m_pressed[raw->detail / 64] |= bit;
             } else if (cookie->evtype == XI_RawKeyRelease) {
                 // A release of a key we never saw go down means we lost track: ask the server at the next query.
-                if (!m_down[keycode])
+                if (!(down & bit))
                     m_resyncDue = true;
-                m_down[keycode] = false;
+                down &= ~bit;
             }
         }
         XFreeEventData(m_display, cookie);
     }
 }
 
-void KeyStateX11::readSnapshot(KeyStateSnapshot& snapshot)
-{
+void KeyStateX11::readSnapshot(KeyStateSnapshot& snapshot) {
     const auto now = std::chrono::steady_clock::now();
     if (m_resyncDue || now >= m_nextResync) {
         // The reply comes after every raw event the server sent before it, so replaying those events (all of them
@@ -192,22 +195,32 @@ void KeyStateX11::readSnapshot(KeyStateSnapshot& snapshot)
         readServerKeymap();
         m_resyncDue = false;
         m_nextResync = now + m_resyncInterval;
+        drainEvents();
+    } else if (eventsWaiting()) {
+        drainEvents();
     }
-    drainEvents();
 
-    for (int virtualKey = 1; virtualKey <= 255; ++virtualKey) {
-        bool down = false, pressed = false;
-        for (unsigned char keycode : m_keycodes[virtualKey]) {
-            down = down || m_down[keycode];
-            pressed = pressed || m_pressed[keycode];
+    // Only keys that are down or were pressed are looked at; on an idle keyboard that is none.
+    snapshot.words.fill(0);
+    for (int word = 0; word < 4; ++word) {
+        for (std::uint64_t bits = m_down[word] | m_pressed[word]; bits != 0; bits &= bits - 1) {
+            const int keycode = word * 64 + std::countr_zero(bits);
+            const std::uint64_t bit = std::uint64_t{1} << (keycode % 64);
+            const auto state =
+                static_cast<std::uint16_t>(((m_down[word] & bit) ? 0x8000 : 0) | ((m_pressed[word] & bit) ? 1 : 0));
+            for (unsigned char virtualKey : m_virtualKeys[keycode]) {
+                if (virtualKey == 0)
+                    break;
+                // Two X keys on one virtual key (both Shift keys on 16) merge their bits.
+                snapshot.setWord(virtualKey, static_cast<std::int16_t>(
+                                                 static_cast<std::uint16_t>(snapshot.word(virtualKey)) | state));
+            }
         }
-        snapshot.setWord(virtualKey, static_cast<std::int16_t>((down ? 0x8000 : 0) | (pressed ? 1 : 0)));
     }
-    m_pressed.fill(false);
+    m_pressed = {};
 }
 
-std::unique_ptr<KeyboardState> createKeyboardState()
-{
+std::unique_ptr<KeyboardState> createKeyboardState() {
     std::string whyNot;
     auto state = KeyStateX11::open({}, whyNot);
     if (!state)

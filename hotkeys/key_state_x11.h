@@ -5,9 +5,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 struct _XDisplay; // Xlib's Display; Xlib's headers stay out of here, their macros clash with Qt's names
 
@@ -34,13 +34,11 @@ public:
 
     void readSnapshot(KeyStateSnapshot& snapshot) override;
 
-    // The X keycodes that count as the given virtual key (empty when the keyboard has no such key).
-    const std::vector<unsigned char>& keycodesOf(int virtualKey) const { return m_keycodes.at(virtualKey); }
-
 private:
     KeyStateX11(_XDisplay* display, int xiOpcode, const Options& options);
     void buildKeyMap();
     void readServerKeymap();
+    bool eventsWaiting();
     void drainEvents();
 
     _XDisplay* m_display;
@@ -48,9 +46,12 @@ private:
     std::chrono::milliseconds m_resyncInterval;
     std::chrono::steady_clock::time_point m_nextResync;
     bool m_resyncDue = true;
-    std::array<bool, 256> m_down{};    // by X keycode
-    std::array<bool, 256> m_pressed{}; // by X keycode: went down since the last query
-    std::array<std::vector<unsigned char>, 256> m_keycodes; // by virtual key
+    // Per X keycode, as bit sets: an idle keyboard is then four zero words, and a poll touches little memory
+    // (the poll runs after a 10 ms sleep with cold caches, so memory touched is what it costs).
+    std::array<std::uint64_t, 4> m_down{};
+    std::array<std::uint64_t, 4> m_pressed{};           // went down since the last query
+    static constexpr int kMaxVirtualKeysPerKeycode = 3; // e.g. left Shift: 16 and 160
+    std::array<std::array<unsigned char, kMaxVirtualKeysPerKeycode>, 256> m_virtualKeys{}; // 0 ends a row
 };
 
 } // namespace hotkeys

@@ -6,8 +6,7 @@ namespace hotkeys {
 namespace {
 
 // The engine hands every action its entry's id; the click routines take no such thing, so the adapters drop it.
-HotkeyAction adapterFor(const ShortcutBinding& binding, const ShortcutActions& actions)
-{
+HotkeyAction adapterFor(const ShortcutBinding& binding, const ShortcutActions& actions) {
     switch (binding.kind) {
     case ShortcutKind::ToggleWindow:
         return [toggle = actions.toggleWindow](std::intptr_t) { toggle(); };
@@ -21,8 +20,7 @@ HotkeyAction adapterFor(const ShortcutBinding& binding, const ShortcutActions& a
 
 } // namespace
 
-void registerShortcutBindings(HotkeyTable& table, const ShortcutActions& actions)
-{
+void registerShortcutBindings(HotkeyTable& table, const ShortcutActions& actions) {
     for (const ShortcutBinding& binding : ShortcutBindings)
         table.registerHotkey(adapterFor(binding, actions), binding.keyCode, 0, 0, 0);
 }

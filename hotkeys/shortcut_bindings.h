@@ -11,9 +11,9 @@ namespace hotkeys {
 
 // The routines the window's controls run on a click; a shortcut runs the very same one.
 struct ShortcutActions {
-    std::function<void()> toggleWindow;      // 按钮91 (never shown)
+    std::function<void()> toggleWindow;       // 按钮91 (never shown)
     std::function<void(int clipId)> playClip; // 按钮1 to 按钮5
-    std::function<void()> stop;              // 超级按钮1
+    std::function<void()> stop;               // 超级按钮1
 };
 
 enum class ShortcutKind { ToggleWindow, PlayClip, Stop };
@@ -21,7 +21,7 @@ enum class ShortcutKind { ToggleWindow, PlayClip, Stop };
 struct ShortcutBinding {
     std::int32_t keyCode; // Windows virtual-key code, positive: fires when the key goes down
     ShortcutKind kind;
-    int clipId;           // only for PlayClip
+    int clipId; // only for PlayClip
 };
 
 // Fixed; registered in this order, so the rows get the ids 1000001 onward and the first starts the poll timer.

@@ -24,8 +24,7 @@ constexpr std::int16_t kPressedSince = 1;
 // The keyboard as the test sets it; every query hands out the same words.
 class ScriptedKeyboard final : public KeyboardState {
 public:
-    void readSnapshot(KeyStateSnapshot& snapshot) override
-    {
+    void readSnapshot(KeyStateSnapshot& snapshot) override {
         snapshot = m_state;
         ++queries;
     }
@@ -40,8 +39,7 @@ private:
 
 class ManualTimer final : public PollTimer {
 public:
-    void start(int periodMs, std::function<void()> callback) override
-    {
+    void start(int periodMs, std::function<void()> callback) override {
         period = periodMs;
         tick = std::move(callback);
     }
@@ -51,8 +49,7 @@ public:
 
 class ManualTimerFactory final : public PollTimerFactory {
 public:
-    std::unique_ptr<PollTimer> createPollTimer(int timerId) override
-    {
+    std::unique_ptr<PollTimer> createPollTimer(int timerId) override {
         ++created;
         lastTimerId = timerId;
         auto timer = std::make_unique<ManualTimer>();
@@ -73,17 +70,14 @@ public:
 class HotkeyTableTest : public ::testing::Test {
 protected:
     // An action that records the id it was started with.
-    HotkeyAction recorder()
-    {
+    HotkeyAction recorder() {
         return [this](std::intptr_t id) { fired.push_back(id); };
     }
-    std::int32_t add(std::int32_t keyCode, std::int32_t modifiers = 0, std::int32_t extraKey = 0)
-    {
+    std::int32_t add(std::int32_t keyCode, std::int32_t modifiers = 0, std::int32_t extraKey = 0) {
         return table.registerHotkey(recorder(), keyCode, modifiers, extraKey);
     }
     // One timer tick; returns the ids fired by it.
-    std::vector<std::intptr_t> poll()
-    {
+    std::vector<std::intptr_t> poll() {
         fired.clear();
         timers.last->tick();
         return fired;
@@ -100,8 +94,7 @@ using Ids = std::vector<std::intptr_t>;
 
 class UnusableKeyCode : public HotkeyTableTest, public ::testing::WithParamInterface<std::int32_t> {};
 
-TEST_P(UnusableKeyCode, IsRefusedWithoutStartingTheTimer)
-{
+TEST_P(UnusableKeyCode, IsRefusedWithoutStartingTheTimer) {
     EXPECT_EQ(add(GetParam()), 0);
     EXPECT_TRUE(table.entries().empty());
     EXPECT_EQ(timers.created, 0);
@@ -113,8 +106,7 @@ TEST_P(UnusableKeyCode, IsRefusedWithoutStartingTheTimer)
 INSTANTIATE_TEST_SUITE_P(Hotkeys, UnusableKeyCode, ::testing::Values(0, 256, -512, INT_MIN),
                          [](const auto& info) { return "code" + std::to_string(info.index); });
 
-TEST_F(HotkeyTableTest, IdsFollowCallOrderAndOneTimerAtTheFirstPeriod)
-{
+TEST_F(HotkeyTableTest, IdsFollowCallOrderAndOneTimerAtTheFirstPeriod) {
     EXPECT_EQ(table.registerHotkey(recorder(), 121, 0, 0, 25), 1000001);
     EXPECT_EQ(table.registerHotkey(recorder(), 116, 0, 0, 500), 1000002);
     EXPECT_EQ(add(0), 0);
@@ -124,8 +116,7 @@ TEST_F(HotkeyTableTest, IdsFollowCallOrderAndOneTimerAtTheFirstPeriod)
     EXPECT_EQ(timers.last->period, 25);
 }
 
-TEST(HotkeyTableTimer, NonPositiveFirstIntervalPollsEvery10Ms)
-{
+TEST(HotkeyTableTimer, NonPositiveFirstIntervalPollsEvery10Ms) {
     for (std::int32_t interval : {0, -5}) {
         ManualTimerFactory timers;
         HotkeyTable table(nullptr, timers);
@@ -135,8 +126,7 @@ TEST(HotkeyTableTimer, NonPositiveFirstIntervalPollsEvery10Ms)
     }
 }
 
-TEST_F(HotkeyTableTest, ReRegistrationReplacesOnlyTheAction)
-{
+TEST_F(HotkeyTableTest, ReRegistrationReplacesOnlyTheAction) {
     ASSERT_EQ(add(116), 1000001);
     keyboard.press(116);
     EXPECT_EQ(poll(), Ids{1000001});
@@ -156,8 +146,7 @@ TEST_F(HotkeyTableTest, ReRegistrationReplacesOnlyTheAction)
     EXPECT_EQ(newActionRuns, 1);
 }
 
-TEST_F(HotkeyTableTest, SignAndHighBitsMakeSeparateEntriesOnOneKey)
-{
+TEST_F(HotkeyTableTest, SignAndHighBitsMakeSeparateEntriesOnOneKey) {
     const std::int32_t positive = add(121), negative = add(-121), aliased = add(377);
     EXPECT_EQ(table.entries().size(), 3u);
 
@@ -167,8 +156,7 @@ TEST_F(HotkeyTableTest, SignAndHighBitsMakeSeparateEntriesOnOneKey)
     EXPECT_EQ(poll(), Ids{negative});
 }
 
-TEST_F(HotkeyTableTest, HeldKeyFiresOncePerPress)
-{
+TEST_F(HotkeyTableTest, HeldKeyFiresOncePerPress) {
     const auto id = add(116);
     keyboard.press(116);
     EXPECT_EQ(poll(), Ids{id});
@@ -182,20 +170,18 @@ TEST_F(HotkeyTableTest, HeldKeyFiresOncePerPress)
 
 struct ModifierCase {
     const char* name;
-    std::int32_t registered;        // the entry's modifiers
-    std::vector<int> held;          // virtual keys down with the key
+    std::int32_t registered; // the entry's modifiers
+    std::vector<int> held;   // virtual keys down with the key
     bool fires;
 };
 
-void PrintTo(const ModifierCase& c, std::ostream* os)
-{
+void PrintTo(const ModifierCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class ModifierMatch : public HotkeyTableTest, public ::testing::WithParamInterface<ModifierCase> {};
 
-TEST_P(ModifierMatch, FiresOnlyOnTheExactSum)
-{
+TEST_P(ModifierMatch, FiresOnlyOnTheExactSum) {
     const ModifierCase& c = GetParam();
     const auto id = add(116, c.registered);
     for (int key : c.held)
@@ -209,16 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ModifierCase{"None", 0, {}, true}, ModifierCase{"ShiftHeld", 0, {16}, false},
                       ModifierCase{"CtrlHeld", 0, {17}, false}, ModifierCase{"AltHeld", 0, {18}, false},
                       ModifierCase{"LeftWinHeld", 0, {91}, false}, ModifierCase{"RightWinIgnored", 0, {92}, true},
-                      ModifierCase{"SideSpecificShiftIgnored", 0, {160}, true},
-                      ModifierCase{"Alt", 1, {18}, true}, ModifierCase{"Ctrl", 2, {17}, true},
-                      ModifierCase{"Shift", 4, {16}, true}, ModifierCase{"Win", 8, {91}, true},
-                      ModifierCase{"RightWinIsNotWin", 8, {92}, false},
+                      ModifierCase{"SideSpecificShiftIgnored", 0, {160}, true}, ModifierCase{"Alt", 1, {18}, true},
+                      ModifierCase{"Ctrl", 2, {17}, true}, ModifierCase{"Shift", 4, {16}, true},
+                      ModifierCase{"Win", 8, {91}, true}, ModifierCase{"RightWinIsNotWin", 8, {92}, false},
                       ModifierCase{"CtrlAltShiftWin", 15, {16, 17, 18, 91}, true},
                       ModifierCase{"MissingOne", 3, {17}, false}, ModifierCase{"OneTooMany", 2, {17, 16}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HotkeyTableTest, PressWithWrongModifiersIsUsedUp)
-{
+TEST_F(HotkeyTableTest, PressWithWrongModifiersIsUsedUp) {
     const auto plain = add(116);
     keyboard.press(16);
     keyboard.press(116);
@@ -242,8 +226,7 @@ TEST_F(HotkeyTableTest, PressWithWrongModifiersIsUsedUp)
     EXPECT_EQ(poll(), Ids{withCtrl});
 }
 
-TEST_F(HotkeyTableTest, PressedSinceWordDrivesNegativeCodesAndResetsPositiveLatches)
-{
+TEST_F(HotkeyTableTest, PressedSinceWordDrivesNegativeCodesAndResetsPositiveLatches) {
     const auto positive = add(116), negative = add(-117);
     keyboard.press(116);
     keyboard.set(117, kPressedSince);
@@ -261,8 +244,7 @@ TEST_F(HotkeyTableTest, PressedSinceWordDrivesNegativeCodesAndResetsPositiveLatc
     EXPECT_EQ(poll(), Ids{negative});
 }
 
-TEST_F(HotkeyTableTest, OnePollFiresEveryTriggeredEntryInTableOrder)
-{
+TEST_F(HotkeyTableTest, OnePollFiresEveryTriggeredEntryInTableOrder) {
     const Ids ids{add(120), add(116), add(115), add(-118)};
     keyboard.press(116);
     keyboard.press(120);
@@ -271,8 +253,7 @@ TEST_F(HotkeyTableTest, OnePollFiresEveryTriggeredEntryInTableOrder)
     EXPECT_EQ(poll(), ids);
 }
 
-TEST_F(HotkeyTableTest, ExtraKeyMustBeDownAndItsSignDoesNotCount)
-{
+TEST_F(HotkeyTableTest, ExtraKeyMustBeDownAndItsSignDoesNotCount) {
     const auto id = add(116, 0, -65);
     keyboard.press(116);
     EXPECT_EQ(poll(), Ids{});
@@ -284,8 +265,7 @@ TEST_F(HotkeyTableTest, ExtraKeyMustBeDownAndItsSignDoesNotCount)
     EXPECT_EQ(poll(), Ids{id});
 }
 
-TEST_F(HotkeyTableTest, ExtraKeyWithoutKeyNumberCountsAsNone)
-{
+TEST_F(HotkeyTableTest, ExtraKeyWithoutKeyNumberCountsAsNone) {
     const auto id = add(116, 0, 512);
     EXPECT_NE(id, 0);
     EXPECT_EQ(table.entries()[0].extraKey, 512);
@@ -293,8 +273,7 @@ TEST_F(HotkeyTableTest, ExtraKeyWithoutKeyNumberCountsAsNone)
     EXPECT_EQ(poll(), Ids{id});
 }
 
-TEST_F(HotkeyTableTest, EveryEntryIsJudgedOnOneSnapshot)
-{
+TEST_F(HotkeyTableTest, EveryEntryIsJudgedOnOneSnapshot) {
     add(116);
     add(117);
     add(118);
@@ -303,15 +282,17 @@ TEST_F(HotkeyTableTest, EveryEntryIsJudgedOnOneSnapshot)
     EXPECT_EQ(keyboard.queries, 1);
 }
 
-TEST(HotkeyTableThreads, DetachedThreadReceivesTheId)
-{
+TEST(HotkeyTableThreads, DetachedThreadReceivesTheId) {
     ScriptedKeyboard keyboard;
     ManualTimerFactory timers;
     HotkeyTable table(&keyboard, timers); // the default launcher: a detached std::thread per firing
     std::promise<std::pair<std::intptr_t, std::thread::id>> started;
     table.registerHotkey([](std::intptr_t) {}, 121);
-    const auto id =
-        table.registerHotkey([&](std::intptr_t id) { started.set_value({id, std::this_thread::get_id()}); }, 116);
+    const auto id = table.registerHotkey(
+        [&](std::intptr_t id) {
+            started.set_value({id, std::this_thread::get_id()});
+        },
+        116);
 
     auto result = started.get_future();
     keyboard.press(116);
@@ -322,8 +303,7 @@ TEST(HotkeyTableThreads, DetachedThreadReceivesTheId)
     EXPECT_NE(thread, std::this_thread::get_id());
 }
 
-TEST(HotkeyTableQt, FirstRegistrationStartsAPreciseWindowlessPoll)
-{
+TEST(HotkeyTableQt, FirstRegistrationStartsAPreciseWindowlessPoll) {
     int argc = 1;
     char name[] = "hotkeys_tests";
     char* argv[] = {name, nullptr};
@@ -342,8 +322,7 @@ TEST(HotkeyTableQt, FirstRegistrationStartsAPreciseWindowlessPoll)
     EXPECT_GE(clock.elapsed(), 9 * 20 - 5); // ten polls cannot come sooner than nine periods
 }
 
-TEST(ShortcutBindingsTest, SevenKeysInOrderEachRunningItsClickRoutine)
-{
+TEST(ShortcutBindingsTest, SevenKeysInOrderEachRunningItsClickRoutine) {
     ScriptedKeyboard keyboard;
     ManualTimerFactory timers;
     SynchronousLauncher launcher;

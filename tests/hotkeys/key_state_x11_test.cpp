@@ -11,6 +11,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -24,16 +25,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool servicesOptional()
-{
+bool servicesOptional() {
     const char* value = std::getenv("QL_NO_SERVICES");
     return value && std::string(value) == "1";
 }
 
 class X11Fixture : public ::testing::Test {
 protected:
-    void start(std::chrono::milliseconds resyncInterval)
-    {
+    void start(std::chrono::milliseconds resyncInterval) {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) {
             if (servicesOptional())
@@ -50,8 +49,7 @@ protected:
         query(); // starts every test from a clean "pressed since" slate
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (m_injector) {
             for (KeyCode keycode : m_held)
                 XTestFakeKeyEvent(m_injector, keycode, False, CurrentTime);
@@ -60,33 +58,41 @@ protected:
         }
     }
 
-    KeyCode keycode(KeySym keysym)
-    {
+    KeyCode keycode(KeySym keysym) {
         const KeyCode code = XKeysymToKeycode(m_injector, keysym);
         EXPECT_NE(code, 0) << "no key for " << XKeysymToString(keysym);
         return code;
     }
-    void press(KeySym keysym)
-    {
+    void press(KeySym keysym) {
         m_held.insert(keycode(keysym));
         XTestFakeKeyEvent(m_injector, keycode(keysym), True, CurrentTime);
     }
-    void release(KeySym keysym)
-    {
+    void release(KeySym keysym) {
         m_held.erase(keycode(keysym));
         XTestFakeKeyEvent(m_injector, keycode(keysym), False, CurrentTime);
     }
-    // Lets the server process the injected events and deliver the raw events to the backend's connection.
-    void settle()
-    {
+    // Makes the server process the injected events. Their raw events reach the backend's connection a moment
+    // later, later still on a loaded machine, so a test queries until it sees the change it waits for.
+    void settle() {
         XSync(m_injector, False);
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(20ms);
     }
-    KeyStateSnapshot query()
-    {
+    KeyStateSnapshot query() {
         KeyStateSnapshot snapshot;
         m_state->readSnapshot(snapshot);
         return snapshot;
+    }
+    template <typename Predicate> KeyStateSnapshot queryUntil(Predicate done) {
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        KeyStateSnapshot snapshot = query();
+        while (!done(snapshot) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+            snapshot = query();
+        }
+        return snapshot;
+    }
+    KeyStateSnapshot queryUntilChanged(int virtualKey, std::int16_t from) {
+        return queryUntil([=](const KeyStateSnapshot& s) { return s.word(virtualKey) != from; });
     }
 
     Display* m_injector = nullptr;
@@ -101,38 +107,35 @@ protected:
     void SetUp() override { start(GetParam()); }
 };
 
-TEST_P(KeyStateX11Test, HeldKeyIsDownUntilReleased)
-{
+TEST_P(KeyStateX11Test, HeldKeyIsDownUntilReleased) {
     press(XK_F5);
     settle();
-    EXPECT_LT(query().word(116), 0);
+    EXPECT_LT(queryUntilChanged(116, 0).word(116), 0);
     std::this_thread::sleep_for(20ms);
     const KeyStateSnapshot held = query();
     EXPECT_LT(held.word(116), 0);
     EXPECT_EQ(held.word(117), 0);
     release(XK_F5);
     settle();
-    EXPECT_EQ(query().word(116), 0);
+    EXPECT_EQ(queryUntil([](const KeyStateSnapshot& s) { return s.word(116) >= 0; }).word(116), 0);
 }
 
-TEST_P(KeyStateX11Test, PressesBetweenTwoQueriesLeaveOneBit)
-{
+TEST_P(KeyStateX11Test, PressesBetweenTwoQueriesLeaveOneBit) {
     for (int presses : {1, 2, 3}) {
         for (int i = 0; i < presses; ++i) {
             press(XK_F6);
             release(XK_F6);
         }
         settle();
-        EXPECT_EQ(query().word(117), 1) << presses << " presses";
+        EXPECT_EQ(queryUntilChanged(117, 0).word(117), 1) << presses << " presses";
         EXPECT_EQ(query().word(117), 0) << presses << " presses, second query";
     }
 }
 
-TEST_P(KeyStateX11Test, KeyPressedAndStillDownCarriesBothBits)
-{
+TEST_P(KeyStateX11Test, KeyPressedAndStillDownCarriesBothBits) {
     press(XK_F7);
     settle();
-    EXPECT_EQ(static_cast<std::uint16_t>(query().word(118)), 0x8001);
+    EXPECT_EQ(static_cast<std::uint16_t>(queryUntilChanged(118, 0).word(118)), 0x8001);
     EXPECT_EQ(static_cast<std::uint16_t>(query().word(118)), 0x8000);
 }
 
@@ -146,8 +149,7 @@ struct MappingCase {
     std::vector<int> notDown; // and near neighbours that must not
 };
 
-void PrintTo(const MappingCase& c, std::ostream* os)
-{
+void PrintTo(const MappingCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -156,12 +158,13 @@ protected:
     void SetUp() override { start(500ms); }
 };
 
-TEST_P(KeyStateX11Mapping, KeyReadsAsItsVirtualKeys)
-{
+TEST_P(KeyStateX11Mapping, KeyReadsAsItsVirtualKeys) {
     const MappingCase& c = GetParam();
     press(c.keysym);
     settle();
-    const KeyStateSnapshot snapshot = query();
+    const KeyStateSnapshot snapshot = queryUntil([&c](const KeyStateSnapshot& s) {
+        return std::all_of(c.down.begin(), c.down.end(), [&s](int virtualKey) { return s.word(virtualKey) < 0; });
+    });
     for (int virtualKey : c.down)
         EXPECT_LT(snapshot.word(virtualKey), 0) << "virtual key " << virtualKey;
     for (int virtualKey : c.notDown)
@@ -175,20 +178,18 @@ TEST_P(KeyStateX11Mapping, KeyReadsAsItsVirtualKeys)
 
 INSTANTIATE_TEST_SUITE_P(
     Hotkeys, KeyStateX11Mapping,
-    ::testing::Values(MappingCase{"F4", XK_F4, {115}, {}}, MappingCase{"F5", XK_F5, {116}, {117}},
-                      MappingCase{"F10", XK_F10, {121}, {}}, MappingCase{"F12", XK_F12, {123}, {}},
-                      MappingCase{"ShiftLeft", XK_Shift_L, {16, 160}, {161}},
-                      MappingCase{"ShiftRight", XK_Shift_R, {16, 161}, {160}},
-                      MappingCase{"CtrlLeft", XK_Control_L, {17, 162}, {163}},
-                      MappingCase{"CtrlRight", XK_Control_R, {17, 163}, {162}},
-                      MappingCase{"AltLeft", XK_Alt_L, {18, 164}, {165}},
-                      MappingCase{"AltRight", XK_Alt_R, {18, 165}, {164}},
-                      MappingCase{"WinLeft", XK_Super_L, {91}, {92}}, MappingCase{"WinRight", XK_Super_R, {92}, {91}},
-                      MappingCase{"LetterA", XK_a, {'A'}, {}}, MappingCase{"Digit7", XK_7, {'7'}, {0x67}},
-                      MappingCase{"Numpad7", XK_KP_7, {0x67}, {'7', 0x24}},
-                      MappingCase{"NumpadEnter", XK_KP_Enter, {0x0D}, {}}, MappingCase{"Comma", XK_comma, {0xBC}, {}},
-                      MappingCase{"IsoLessKey", XK_less, {0xE2}, {0xBC}}, MappingCase{"PageDown", XK_Next, {0x22}, {}},
-                      MappingCase{"Delete", XK_Delete, {0x2E}, {}}),
+    ::testing::Values(
+        MappingCase{"F4", XK_F4, {115}, {}}, MappingCase{"F5", XK_F5, {116}, {117}},
+        MappingCase{"F10", XK_F10, {121}, {}}, MappingCase{"F12", XK_F12, {123}, {}},
+        MappingCase{"ShiftLeft", XK_Shift_L, {16, 160}, {161}}, MappingCase{"ShiftRight", XK_Shift_R, {16, 161}, {160}},
+        MappingCase{"CtrlLeft", XK_Control_L, {17, 162}, {163}},
+        MappingCase{"CtrlRight", XK_Control_R, {17, 163}, {162}}, MappingCase{"AltLeft", XK_Alt_L, {18, 164}, {165}},
+        MappingCase{"AltRight", XK_Alt_R, {18, 165}, {164}}, MappingCase{"WinLeft", XK_Super_L, {91}, {92}},
+        MappingCase{"WinRight", XK_Super_R, {92}, {91}}, MappingCase{"LetterA", XK_a, {'A'}, {}},
+        MappingCase{"Digit7", XK_7, {'7'}, {0x67}}, MappingCase{"Numpad7", XK_KP_7, {0x67}, {'7', 0x24}},
+        MappingCase{"NumpadEnter", XK_KP_Enter, {0x0D}, {}}, MappingCase{"Comma", XK_comma, {0xBC}, {}},
+        MappingCase{"IsoLessKey", XK_less, {0xE2}, {0xBC}}, MappingCase{"PageDown", XK_Next, {0x22}, {}},
+        MappingCase{"Delete", XK_Delete, {0x2E}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class KeyStateX11Observer : public X11Fixture {
@@ -197,8 +198,7 @@ protected:
 };
 
 // An observer must not take the key away from the program that has the focus.
-TEST_F(KeyStateX11Observer, FocusedWindowStillGetsTheKey)
-{
+TEST_F(KeyStateX11Observer, FocusedWindowStillGetsTheKey) {
     const Window window = XCreateSimpleWindow(m_injector, DefaultRootWindow(m_injector), 0, 0, 50, 50, 0, 0, 0);
     XSelectInput(m_injector, window, KeyPressMask | StructureNotifyMask);
     XMapWindow(m_injector, window);
@@ -212,7 +212,7 @@ TEST_F(KeyStateX11Observer, FocusedWindowStillGetsTheKey)
     press(XK_F5);
     release(XK_F5);
     settle();
-    EXPECT_EQ(query().word(116), 1);
+    EXPECT_EQ(queryUntilChanged(116, 0).word(116), 1);
     bool received = false;
     while (XCheckWindowEvent(m_injector, window, KeyPressMask, &event))
         received = received || event.xkey.keycode == keycode(XK_F5);
@@ -224,8 +224,7 @@ TEST_F(KeyStateX11Observer, FocusedWindowStillGetsTheKey)
 // Sets an environment variable for one scope.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
         if (const char* old = std::getenv(name))
             m_old = old;
         if (value)
@@ -233,8 +232,7 @@ public:
         else
             unsetenv(name);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (m_old)
             setenv(m_name, m_old->c_str(), 1);
         else
@@ -246,8 +244,7 @@ private:
     std::optional<std::string> m_old;
 };
 
-TEST(KeyboardBackendMissing, NoServerMeansNoHotkeysAndOneLineSayingWhy)
-{
+TEST(KeyboardBackendMissing, NoServerMeansNoHotkeysAndOneLineSayingWhy) {
     struct Case {
         const char* display;
         const char* why;
