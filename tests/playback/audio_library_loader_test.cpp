@@ -47,6 +47,16 @@ std::string corruptFile(const TestDirectory& dir)
     return path;
 }
 
+// Cut off inside its code: the loader maps the missing pages, and touching one would end the process.
+std::string truncatedFile(const TestDirectory& dir)
+{
+    const std::string path = (dir / "bass.dll").string();
+    std::ifstream in(QL_FAKE_LIBRARY, std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), {}};
+    std::ofstream(path, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(whole.size() / 2));
+    return path;
+}
+
 std::string partialLibrary(const TestDirectory&)
 {
     return QL_PARTIAL_LIBRARY;
@@ -61,6 +71,8 @@ TEST(AudioLibraryLoader, BrokenLibraryReportsFileAndFunctionAndTheCallFails)
              QlDeviceInfo info{};
              return l.getDeviceInfo(1, &info);
          }},
+        {"truncated file", truncatedFile, "BASS_ChannelPlay",
+         [](LoadedAudioLibrary& l) { return l.channelPlay(5, 1); }},
         {"function missing", partialLibrary, "BASS_ChannelSetAttribute",
          [](LoadedAudioLibrary& l) { return l.channelSetAttribute(5, 2, 1.0f); }},
         {"another function missing", partialLibrary, "BASS_StreamFree",
