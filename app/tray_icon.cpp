@@ -17,10 +17,11 @@ namespace app {
 
 namespace {
 
-QIcon iconFromFile(QByteArrayView iconFile)
+QIcon iconFromBlob(const assets::EmbeddedBlob* blob)
 {
     // fromRawData: the embedded bytes live for the whole process and are only read here.
-    QByteArray bytes = QByteArray::fromRawData(iconFile.data(), iconFile.size());
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(assets::blobBytes(blob)),
+                                               assets::blobLength(blob));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "ico");
@@ -34,8 +35,8 @@ QIcon iconFromFile(QByteArrayView iconFile)
     return icon;
 }
 
-// quitOnLastWindowClosed does not see a close request of a window that other code keeps alive, so the program
-// ends from the request itself. Queued: quitting from inside the close event would close the window again.
+// With a tray icon the window may be hidden, or quit-on-last-window-closed switched off, when the close request
+// comes; the program ends on the request itself. Queued: quitting inside the close event would close it again.
 class QuitOnClose final : public QObject {
 public:
     using QObject::QObject;
@@ -51,13 +52,13 @@ protected:
 
 } // namespace
 
-QSystemTrayIcon* installTrayIcon(QWidget& window, QByteArrayView iconFile)
+void installTrayIcon(QWidget& window)
 {
     window.installEventFilter(new QuitOnClose(&window));
     // Hotkey threads waiting on a toggle must not wait for a loop that has ended.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [] { beginGuiShutdown(); });
 
-    auto* tray = new QSystemTrayIcon(iconFromFile(iconFile), &window);
+    auto* tray = new QSystemTrayIcon(iconFromBlob(assets::trayIconImage()), &window);
     tray->setToolTip(QString::fromUtf8(kTrayToolTip));
     QObject::connect(tray, &QSystemTrayIcon::activated, &window, [&window](QSystemTrayIcon::ActivationReason reason) {
         // One toggle per reported event: a double click also reports the Trigger of its first press.
@@ -81,14 +82,6 @@ QSystemTrayIcon* installTrayIcon(QWidget& window, QByteArrayView iconFile)
         if (widget->objectName() == QLatin1String("QSystemTrayIconSys") && widget->toolTip() == tray->toolTip())
             widget->setWindowTitle(tray->toolTip());
     }
-    return tray;
-}
-
-void installTrayIcon(QWidget& window)
-{
-    const auto* blob = assets::trayIconImage();
-    installTrayIcon(window, QByteArrayView(reinterpret_cast<const char*>(assets::blobBytes(blob)),
-                                           assets::blobLength(blob)));
 }
 
 } // namespace app

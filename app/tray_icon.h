@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QByteArrayView>
-
-class QSystemTrayIcon;
 class QWidget;
 
 namespace app {
@@ -15,8 +12,5 @@ inline constexpr const char* kTrayToolTip = "青岚音效大师，按F10键打�
 // A close request on the window always ends the program, even though the icon or a hidden window would keep it up.
 // Without a tray host the program runs on without an icon.
 void installTrayIcon(QWidget& window);
-
-// The same from the bytes of an .ico file; returns the icon (owned by the window).
-QSystemTrayIcon* installTrayIcon(QWidget& window, QByteArrayView iconFile);
 
 } // namespace app

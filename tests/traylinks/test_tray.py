@@ -117,8 +117,6 @@ class TrayIconTest(harness.E2ETest):
                 time.sleep(0.5)  # past the double-click interval, so the next row starts afresh
 
     def test_closing_ends_the_program_and_removes_the_icon(self):
-        if not os.environ.get("QL_XCLOSE"):
-            self.skipTest("no close helper in this build")
         self.click_icon("click", "1")
         self.assertTrue(wait_for(lambda: not self.viewable()))
         time.sleep(0.5)

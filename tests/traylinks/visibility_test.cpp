@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -20,12 +20,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray trayIconFile()
-{
-    QFile file(QStringLiteral(QL_TRAY_ICON_FILE));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Runs the GUI thread (clicks, events) until done is set or the deadline passes; false on the deadline.
 template <class Work>
@@ -65,6 +59,18 @@ TEST(Visibility, ShowingAgainKeepsPlaceAndControlState)
     EXPECT_EQ(edit->text(), QStringLiteral("still here"));
     EXPECT_TRUE(check->isChecked());
     EXPECT_EQ(slider->value(), 37);
+}
+
+// The icon is decoded from the embedded .ico, carries the program's tooltip text exactly and has no menu.
+TEST(TrayIcon, BuiltFromTheEmbeddedIconWithTheTooltipAndNoMenu)
+{
+    QWidget window;
+    app::installTrayIcon(window);
+    const auto icons = window.findChildren<QSystemTrayIcon*>();
+    ASSERT_EQ(icons.size(), 1);
+    EXPECT_FALSE(icons[0]->icon().pixmap(64, 64).isNull());
+    EXPECT_EQ(icons[0]->toolTip(), QStringLiteral("青岚音效大师，按F10键打开/关闭"));
+    EXPECT_EQ(icons[0]->contextMenu(), nullptr);
 }
 
 // A hotkey thread toggles while the GUI thread is busy with clicks and toggles of its own: every toggle lands once
@@ -141,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Visibility, CloseEndsProgram,
 int runCloseChild(QApplication& application, const QString& mode)
 {
     QWidget window;
-    app::installTrayIcon(window, trayIconFile());
+    app::installTrayIcon(window);
     window.show();
     std::atomic<bool> stop{false};
     std::thread toggler;
@@ -165,6 +171,9 @@ int runCloseChild(QApplication& application, const QString& mode)
 
 int main(int argc, char** argv)
 {
+    // Without an X server the X11 tests report the missing service themselves instead of the platform aborting.
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--close-child")
         return runCloseChild(application, QString::fromLocal8Bit(argv[2]));
