@@ -34,15 +34,25 @@ MainWindow::MainWindow(QWidget* parent)
 
     buildControls(*this, windowDescription());
 
-    // The layout's own place is overridden: the window opens in the middle of the screen.
+    // The layout's own place is overridden: the window opens in the middle of the screen. The client area is placed
+    // (setGeometry, not move, which would place the frame's corner before the frame is known).
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect placed = geometry();
+        QRect placed(QPoint(0, 0), kClientSize);
         placed.moveCenter(screen->geometry().center());
-        move(placed.topLeft());
+        setGeometry(placed);
     }
 }
 
 TabControl* MainWindow::tabControl() const { return control<TabControl>(QStringLiteral("选择夹1")); }
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    // No maximize box, and no maximizing by other means either (a window manager's menu, a shortcut): the layout has
+    // one size.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    QWidget::changeEvent(event);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {

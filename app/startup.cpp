@@ -101,8 +101,9 @@ void connectWindowEvents(MainWindow& window, Program& program)
 
     QObject::connect(&window, &MainWindow::closeRequested, &window, [&program] {
         onMainWindowClosing(program);
-        // A tray icon or a hidden window must not keep the program up once its window is closed.
-        QCoreApplication::quit();
+        // A tray icon or a hidden window must not keep the program up once its window is closed. exit() rather than
+        // quit(): quit() would ask every window to close once more.
+        QCoreApplication::exit(0);
     });
 }
 

@@ -112,6 +112,10 @@ void TabControl::resizeEvent(QResizeEvent*)
 {
     m_bar->setGeometry(0, 0, width(), m_stripHeight);
     m_pages->setGeometry(0, m_pageTop, width(), height() - m_pageTop);
+    // The stack sizes only the page it shows; the others are kept in step so a page's size never depends on
+    // whether it has been shown yet.
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setGeometry(m_pages->rect());
 }
 
 void TabControl::paintEvent(QPaintEvent*)
