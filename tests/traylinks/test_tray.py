@@ -20,8 +20,11 @@ GEOMETRY = re.compile(r"\+(-?\d+)\+(-?\d+)\s*$")
 
 def docked_icons():
     """Absolute centres of the windows inside trayer's panel that carry the tooltip."""
+    # xwininfo prints UTF-8 window names only under a UTF-8 locale.
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], check=True, capture_output=True, text=True, timeout=10,
+                          env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
     icons, panel_indent = [], None
-    for line in run("xwininfo", "-root", "-tree").stdout.splitlines():
+    for line in tree.splitlines():
         indent = len(line) - len(line.lstrip())
         if '("panel" "trayer")' in line:
             panel_indent = indent
