@@ -10,8 +10,9 @@ namespace app {
 TransparentLabel::TransparentLabel(QWidget* parent)
     : QLabel(parent)
 {
+    // No background at all, and not marked opaque either: a move (the ticker slides) must repaint what lies beneath
+    // rather than shift the old pixels.
     setAutoFillBackground(false);
-    setAttribute(Qt::WA_NoSystemBackground);
     setTextFormat(Qt::PlainText);
 }
 
