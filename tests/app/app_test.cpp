@@ -4,6 +4,7 @@
 #include "asset_store.h"
 #include "clip_catalogue.h"
 #include "contact_info.h"
+#include "gui_thread.h"
 #include "hotkey_table.h"
 #include "main_window.h"
 #include "player.h"
@@ -280,7 +281,9 @@ private slots:
     void pictureReadsBackInBlobLayout();
     void contactTickerShowsOneRowAtATime();
     void startupSequence();
+    void styledButtonColours();
     void libraryFailureEndsTheProgram();
+    void closingEndsTheProgram(); // last but the screenshots: it shuts the GUI-thread calls down for good
     void screenshots();
 };
 
@@ -810,6 +813,41 @@ void AppTest::startupSequence()
     QVERIFY(std::filesystem::exists(w.program.settingsFile));
 }
 
+void AppTest::styledButtonColours()
+{
+    // 超级按钮2: normal green on red, red on green under the pointer or pressed, white on red with the focus, plus
+    // a black frame.
+    MainWindow window;
+    window.tabControl()->setCurrentIndex(4);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* button = window.control<StyledButton>(QStringLiteral("超级按钮2"));
+    auto pixel = [&](int x, int y) { return button->grab().toImage().pixelColor(x, y); };
+
+    QCOMPARE(button->currentColours().text, QColor(0, 255, 0));
+    QCOMPARE(pixel(25, 2), QColor(255, 0, 0));
+    QCOMPARE(pixel(0, 0), QColor(255, 0, 0)); // no frame without the focus
+
+    button->setDown(true);
+    QCOMPARE(pixel(25, 2), QColor(0, 224, 128));
+    button->setDown(false);
+
+    button->setFocus();
+    QTRY_VERIFY(button->hasFocus());
+    QCOMPARE(button->currentColours().text, QColor(Qt::white));
+    QCOMPARE(pixel(25, 2), QColor(255, 0, 0));
+    QCOMPARE(pixel(0, 0), QColor(Qt::black));
+    QCOMPARE(pixel(49, 49), QColor(Qt::black));
+
+    button->setDown(true); // pressed wins over the focus colours
+    QCOMPARE(button->currentColours().text, QColor(255, 0, 0));
+    QCOMPARE(pixel(25, 2), QColor(0, 224, 128));
+    QCOMPARE(pixel(0, 0), QColor(Qt::black));
+    button->setDown(false);
+}
+
 void AppTest::libraryFailureEndsTheProgram()
 {
     // The real program beside a library file that is no library: it says which file and which function, ends with
@@ -838,6 +876,28 @@ void AppTest::libraryFailureEndsTheProgram()
              qPrintable(errors));
     QVERIFY(library.open(QIODevice::ReadOnly));
     QCOMPARE(library.readAll(), garbage);
+}
+
+void AppTest::closingEndsTheProgram()
+{
+    // The program's own set-up: nothing but the close request ends the loop, and a close request always does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    WiredWindow w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    onMainWindowReady(w.window, w.program);
+    w.audio.calls.clear();
+    QTimer::singleShot(200, &w.window, [&] { w.window.close(); });
+    bool stuck = false;
+    QTimer::singleShot(10000, &w.window, [&] {
+        stuck = true;
+        QCoreApplication::exit(2);
+    });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!stuck);
+    QVERIFY(!w.window.isVisible());
+    QCOMPARE(w.audio.count("free"), 1);
+    QVERIFY(guiShuttingDown());
 }
 
 void AppTest::screenshots()
