@@ -1,0 +1,92 @@
+# SPDX-License-Identifier: MIT
+"""What the fault tests share: the e2e harness, and checks that a run ended by itself and not by a crash."""
+import json
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+from harness import E2ETest, Capture, loud, run  # noqa: E402,F401
+
+SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "WARNING: ThreadSanitizer")
+
+
+def settings_bytes(device):
+    """The settings file as the program writes it: GBK names, CR LF."""
+    return f"[设置]\r\n通道={device}\r\n".encode("gbk")
+
+
+def assert_not_crashed(test, p, code):
+    """An exit of its own: no signal, no sanitizer report."""
+    test.assertGreaterEqual(code, 0, f"killed by signal {-code}: {p.stderr()[-2000:]}")
+    for report in SANITIZER_REPORTS:
+        test.assertNotIn(report, p.stderr())
+
+
+def close_quickly(test, p, limit=1.0):
+    started = time.time()
+    code = p.close(timeout=10)
+    elapsed = time.time() - started
+    assert_not_crashed(test, p, code)
+    test.assertEqual(code, 0, p.stderr()[-2000:])
+    test.assertLess(elapsed, limit, "the process ends within a second of the close request")
+    return elapsed
+
+
+def wait_for_load_failure(p, timeout=10):
+    """The load-failure message box waits for the user: answers it as a user would; returns the exit status."""
+    deadline = time.time() + timeout
+    while p.process.poll() is None and time.time() < deadline:
+        wids = run("xdotool", "search", "--pid", str(p.process.pid), "--onlyvisible", ".*", check=False).stdout.split()
+        for wid in wids:
+            run("xdotool", "windowfocus", "--sync", wid, check=False)
+            run("xdotool", "key", "Return", check=False)
+        time.sleep(0.2)
+    return p.process.wait(timeout=5)
+
+
+def sink_heard(sinks, play, seconds=1.2, env=None):
+    """Which of the sinks carry sound while play() runs."""
+    captures = {sink: capture(sink, seconds, env) for sink in sinks}
+    time.sleep(0.3)
+    play()
+    return {sink: loud(rms(c)) for sink, c in captures.items()}
+
+
+def capture(sink, seconds, env=None):
+    """Starts recording a sink's monitor on the given server (the shared one when env is None)."""
+    size = int(48000 * 4 * seconds)
+    return subprocess.Popen(f"parec --latency-msec=10 -d {sink}.monitor --format=s16le --rate=48000 --channels=2"
+                            f" --raw | head -c {size}", shell=True, stdout=subprocess.PIPE, env=env)
+
+
+def rms(proc):
+    import array
+    import math
+    data, _ = proc.communicate(timeout=30)
+    samples = array.array("h", data[: len(data) // 2 * 2])
+    return math.sqrt(sum(v * v for v in samples) / max(1, len(samples)))
+
+
+def node_id(name, env=None):
+    """PipeWire object id of the node called name, or None."""
+    out = subprocess.run(["pw-dump"], capture_output=True, text=True, timeout=10, env=env).stdout
+    for obj in json.loads(out or "[]"):
+        props = (obj.get("info") or {}).get("props") or {}
+        if obj.get("type", "").endswith("Node") and props.get("node.name") == name:
+            return obj["id"]
+    return None
+
+
+def create_null_sink(name, description, env=None):
+    subprocess.run(["pw-cli", "create-node", "adapter",
+                    f'{{ factory.name=support.null-audio-sink node.name={name} node.description="{description}" '
+                    "media.class=Audio/Sink object.linger=true audio.position=[FL FR] }"],
+                   check=True, capture_output=True, timeout=10, env=env)
+    deadline = time.time() + 10
+    while node_id(name, env) is None:
+        if time.time() > deadline:
+            raise AssertionError(f"sink {name} did not appear")
+        time.sleep(0.05)
