@@ -38,7 +38,7 @@ private:
 // The zoom boxes in tab-control coordinates, the ones the zoom geometry is given in.
 class TabZoomBoxes : public decor::ZoomBoxes {
 public:
-    explicit TabZoomBoxes(const std::array<QWidget*, decor::kZoomBoxCount>& boxes) : m_boxes(boxes) {}
+    explicit TabZoomBoxes(const std::array<PictureBox*, decor::kZoomBoxCount>& boxes) : m_boxes(boxes) {}
     void setLeft(decor::ZoomBox box, int left) override
     {
         edit(box, [left](QRect& r) { r.moveLeft(left); });
@@ -67,7 +67,7 @@ private:
         setTabRect(widget(box), r);
     }
 
-    std::array<QWidget*, decor::kZoomBoxCount> m_boxes;
+    std::array<PictureBox*, decor::kZoomBoxCount> m_boxes;
 };
 
 // The contact label's top as seen from a bounce thread: every access is carried out on the GUI thread while the
@@ -123,10 +123,11 @@ void wireDecorations(MainWindow& window)
 {
     auto* clock = window.control<QTimer>(QStringLiteral("时钟1"));
     auto* contactLabel = window.control(QStringLiteral("透明标签3"));
-    auto slideshow = std::make_shared<std::array<SlideshowPictureBox, 3>>(std::array<SlideshowPictureBox, 3>{
-        SlideshowPictureBox(window.control<PictureBox>(QStringLiteral("图片框4"))),
-        SlideshowPictureBox(window.control<PictureBox>(QStringLiteral("图片框5"))),
-        SlideshowPictureBox(window.control<PictureBox>(QStringLiteral("图片框6")))});
+    auto slide = [&window](const char* name) {
+        return SlideshowPictureBox(window.control<PictureBox>(QString::fromUtf8(name)));
+    };
+    auto slideshow = std::make_shared<std::array<SlideshowPictureBox, 3>>(
+        std::array{slide("图片框4"), slide("图片框5"), slide("图片框6")});
     auto bounce = std::make_shared<decor::BounceState>();
 
     QObject::connect(clock, &QTimer::timeout, &window, [slideshow, bounce, contactLabel] {
@@ -135,15 +136,13 @@ void wireDecorations(MainWindow& window)
         decor::advanceSlideshow({&boxes[0], &boxes[1], &boxes[2]}, assets::slideshowPicture);
     });
 
-    std::array<PictureBox*, decor::kZoomBoxCount> zoomWidgets{};
-    for (std::size_t i = 0; i < zoomWidgets.size(); ++i)
-        zoomWidgets[i] = window.control<PictureBox>(QString::fromUtf8(decor::kZoomBoxNames[i]));
-    auto zoom = std::make_shared<TabZoomBoxes>(
-        std::array<QWidget*, decor::kZoomBoxCount>{zoomWidgets[0], zoomWidgets[1], zoomWidgets[2], zoomWidgets[3],
-                                                   zoomWidgets[4]});
-    for (std::size_t i = 0; i < zoomWidgets.size(); ++i) {
+    std::array<PictureBox*, decor::kZoomBoxCount> zoomBoxes{};
+    for (std::size_t i = 0; i < zoomBoxes.size(); ++i)
+        zoomBoxes[i] = window.control<PictureBox>(QString::fromUtf8(decor::kZoomBoxNames[i]));
+    auto zoom = std::make_shared<TabZoomBoxes>(zoomBoxes);
+    for (std::size_t i = 0; i < zoomBoxes.size(); ++i) {
         const decor::ZoomBox box = decor::kZoomBoxes[i];
-        QObject::connect(zoomWidgets[i], &PictureBox::mouseMoved, &window,
+        QObject::connect(zoomBoxes[i], &PictureBox::mouseMoved, &window,
                          [zoom, box] { decor::zoomPicture(*zoom, box); });
     }
     QObject::connect(&window, &MainWindow::surfaceMouseMoved, &window, [zoom] { decor::resetZoom12(*zoom); });

@@ -22,30 +22,19 @@ bool wellFormedBlob(const std::vector<unsigned char>& bytes)
 
 } // namespace
 
-int slideshowMember(const std::vector<unsigned char>& picture, const SlideshowSequence& sequence,
-                    SlideshowPictures pictures)
-{
-    if (!wellFormedBlob(picture))
-        return 0;
-    for (int number : sequence) {
-        // blobEquals looks at the lengths first: the 21 pictures all differ in length, so at most one member per
-        // box costs a byte-by-byte comparison (up to 61,882 bytes) and the other six are told apart for free.
-        if (assets::blobEquals(picture.data(), pictures(number)))
-            return number;
-    }
-    return 0;
-}
-
 void advanceSlideshow(const std::array<SlideshowBox*, 3>& boxes, SlideshowPictures pictures)
 {
     for (std::size_t b = 0; b < boxes.size(); ++b) {
         const SlideshowSequence& sequence = kSlideshowSequences[b];
         // One read per box is enough: nothing else writes these pictures between the comparisons.
         const std::vector<unsigned char> shown = boxes[b]->picture();
-        const int member = slideshowMember(shown, sequence, pictures);
-        for (int k = 0; k < kSlideshowLength; ++k) {
-            if (sequence[std::size_t(k)] == member) {
-                boxes[b]->setPicture(pictures(sequence[std::size_t((k + 1) % kSlideshowLength)]));
+        if (!wellFormedBlob(shown))
+            continue;
+        for (std::size_t k = 0; k < sequence.size(); ++k) {
+            // blobEquals looks at the lengths first: the 21 pictures all differ in length, so at most one member
+            // per box costs a byte-by-byte comparison (up to 61,882 bytes) and the other six are told apart free.
+            if (assets::blobEquals(shown.data(), pictures(sequence[k]))) {
+                boxes[b]->setPicture(pictures(sequence[(k + 1) % sequence.size()]));
                 break;
             }
         }

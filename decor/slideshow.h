@@ -31,10 +31,6 @@ public:
 // Gives the blob of slideshow picture n (1..21); the program passes assets::slideshowPicture.
 using SlideshowPictures = const assets::EmbeddedBlob* (*)(int n);
 
-// The number (1..21) of the member of `sequence` that `picture` (blob layout) holds, or 0 when none matches.
-int slideshowMember(const std::vector<unsigned char>& picture, const SlideshowSequence& sequence,
-                    SlideshowPictures pictures);
-
 // One tick of the rotation: each box, 图片框4 first, moves on to the successor of the picture it shows; a box
 // showing no picture or one from outside its cycle is left as it is, for good.
 void advanceSlideshow(const std::array<SlideshowBox*, 3>& boxes, SlideshowPictures pictures);

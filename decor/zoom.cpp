@@ -28,18 +28,27 @@ constexpr ZoomWrite kRestore12[]{height(90), width(230), top(136)};
 constexpr ZoomWrite kReset12[]{left(106), top(136), height(90), width(230)};
 
 constexpr std::array<std::span<const ZoomWrite>, 5> kGrow{kGrow7, kGrow9, kGrow10, kGrow11, kGrow12};
-constexpr std::array<std::span<const ZoomWrite>, 5> kRestore{kRestore7, kRestore9, kRestore10, kRestore11,
-                                                             kRestore12};
+constexpr std::array<std::span<const ZoomWrite>, 5> kRestore{kRestore7, kRestore9, kRestore10, kRestore11, kRestore12};
 
 void apply(ZoomBoxes& boxes, ZoomBox box, std::span<const ZoomWrite> writes)
 {
     for (const ZoomWrite& w : writes) {
         switch (w.op) {
-        case ZoomOp::Left: boxes.setLeft(box, w.value); break;
-        case ZoomOp::Top: boxes.setTop(box, w.value); break;
-        case ZoomOp::Width: boxes.setWidth(box, w.value); break;
-        case ZoomOp::Height: boxes.setHeight(box, w.value); break;
-        case ZoomOp::BringToTop: boxes.bringToTop(box); break;
+        case ZoomOp::Left:
+            boxes.setLeft(box, w.value);
+            break;
+        case ZoomOp::Top:
+            boxes.setTop(box, w.value);
+            break;
+        case ZoomOp::Width:
+            boxes.setWidth(box, w.value);
+            break;
+        case ZoomOp::Height:
+            boxes.setHeight(box, w.value);
+            break;
+        case ZoomOp::BringToTop:
+            boxes.bringToTop(box);
+            break;
         }
     }
 }

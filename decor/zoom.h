@@ -9,7 +9,7 @@ namespace decor {
 // The five pictures of page 5 that grow under the pointer, in the order the others are restored.
 enum class ZoomBox { Box7, Box9, Box10, Box11, Box12 };
 inline constexpr std::array<ZoomBox, 5> kZoomBoxes{ZoomBox::Box7, ZoomBox::Box9, ZoomBox::Box10, ZoomBox::Box11,
-                                                  ZoomBox::Box12};
+                                                   ZoomBox::Box12};
 inline constexpr int kZoomBoxCount = 5;
 
 // Control names of the boxes, indexed like kZoomBoxes.

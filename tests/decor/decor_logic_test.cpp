@@ -129,8 +129,11 @@ TEST_P(SlideshowStranger, KeepsItWhileOthersRotate)
     const int first = decor::kSlideshowSequences[std::size_t(row.box)][0];
     const auto& member = fakePictures()[std::size_t(first - 1)];
     switch (row.stranger) {
-    case Stranger::None: break;
-    case Stranger::Foreign: stranger = makeBlob(999, 0x5a); break;
+    case Stranger::None:
+        break;
+    case Stranger::Foreign:
+        stranger = makeBlob(999, 0x5a);
+        break;
     case Stranger::SameLengthOtherBytes:
         stranger = member;
         stranger.back() ^= 0xff; // one byte differs, the length field is the member's
@@ -156,14 +159,14 @@ TEST_P(SlideshowStranger, KeepsItWhileOthersRotate)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SlideshowStranger,
-    testing::Values(StrangerRow{"box4_none", 0, Stranger::None}, StrangerRow{"box5_foreign", 1, Stranger::Foreign},
-                    StrangerRow{"box6_same_length", 2, Stranger::SameLengthOtherBytes},
-                    StrangerRow{"box4_same_length", 0, Stranger::SameLengthOtherBytes},
-                    StrangerRow{"box5_other_cycle", 1, Stranger::OtherBoxMember},
-                    StrangerRow{"box6_truncated", 2, Stranger::TruncatedMember}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, SlideshowStranger,
+                         testing::Values(StrangerRow{"box4_none", 0, Stranger::None},
+                                         StrangerRow{"box5_foreign", 1, Stranger::Foreign},
+                                         StrangerRow{"box6_same_length", 2, Stranger::SameLengthOtherBytes},
+                                         StrangerRow{"box4_same_length", 0, Stranger::SameLengthOtherBytes},
+                                         StrangerRow{"box5_other_cycle", 1, Stranger::OtherBoxMember},
+                                         StrangerRow{"box6_truncated", 2, Stranger::TruncatedMember}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
 // Zoom
@@ -221,22 +224,21 @@ TEST_P(ZoomWriteOrder, GrowsThenRestoresOthersInFixedOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, ZoomWriteOrder,
-    testing::Values(
-        WriteOrderRow{"box12", ZoomBox::Box12,
-                      "12:h130 12:w290 12:t100 12:raise 7:w100 7:h100 9:h90 9:w100 9:t136 10:h100 10:w100 "
-                      "11:h100 11:w180 11:l210"},
-        WriteOrderRow{"box11", ZoomBox::Box11,
-                      "11:raise 11:h120 11:w280 11:l150 7:w100 7:h100 9:h90 9:w100 9:t136 10:h100 10:w100 "
-                      "12:h90 12:w230 12:t136"},
-        WriteOrderRow{"box7", ZoomBox::Box7,
-                      "7:raise 7:w130 7:h170 9:h90 9:w100 9:t136 10:h100 10:w100 11:h100 11:w180 11:l210 "
-                      "12:h90 12:w230 12:t136"},
-        WriteOrderRow{"box10", ZoomBox::Box10,
-                      "10:raise 10:w220 10:h140 7:w100 7:h100 9:h90 9:w100 9:t136 11:h100 11:w180 11:l210 "
-                      "12:h90 12:w230 12:t136"},
-        WriteOrderRow{"box9", ZoomBox::Box9,
-                      "9:h150 9:w150 9:t74 9:raise 7:w100 7:h100 10:h100 10:w100 11:h100 11:w180 11:l210 "
-                      "12:h90 12:w230 12:t136"}),
+    testing::Values(WriteOrderRow{"box12", ZoomBox::Box12,
+                                  "12:h130 12:w290 12:t100 12:raise 7:w100 7:h100 9:h90 9:w100 9:t136 10:h100 10:w100 "
+                                  "11:h100 11:w180 11:l210"},
+                    WriteOrderRow{"box11", ZoomBox::Box11,
+                                  "11:raise 11:h120 11:w280 11:l150 7:w100 7:h100 9:h90 9:w100 9:t136 10:h100 10:w100 "
+                                  "12:h90 12:w230 12:t136"},
+                    WriteOrderRow{"box7", ZoomBox::Box7,
+                                  "7:raise 7:w130 7:h170 9:h90 9:w100 9:t136 10:h100 10:w100 11:h100 11:w180 11:l210 "
+                                  "12:h90 12:w230 12:t136"},
+                    WriteOrderRow{"box10", ZoomBox::Box10,
+                                  "10:raise 10:w220 10:h140 7:w100 7:h100 9:h90 9:w100 9:t136 11:h100 11:w180 11:l210 "
+                                  "12:h90 12:w230 12:t136"},
+                    WriteOrderRow{"box9", ZoomBox::Box9,
+                                  "9:h150 9:w150 9:t74 9:raise 7:w100 7:h100 10:h100 10:w100 11:h100 11:w180 11:l210 "
+                                  "12:h90 12:w230 12:t136"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZoomReset12, WritesOnlyBox12AndLeavesStacking)
@@ -312,8 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {ZoomBox::Box11, ZoomBox::Box11, ZoomBox::Box11},
                  {std::nullopt, ZoomBox::Box11, ZoomBox::Box11}}},
         PathRow{"surface_first_changes_nothing", {{std::nullopt, std::nullopt, ZoomBox::Box12}}},
-        PathRow{"repeated_moves_over_nine", {{ZoomBox::Box9, ZoomBox::Box9, ZoomBox::Box9},
-                                             {ZoomBox::Box9, ZoomBox::Box9, ZoomBox::Box9}}}),
+        PathRow{"repeated_moves_over_nine",
+                {{ZoomBox::Box9, ZoomBox::Box9, ZoomBox::Box9}, {ZoomBox::Box9, ZoomBox::Box9, ZoomBox::Box9}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZoomStacking, RaisedBoxesLieInOrderOfLastHandlerAboveUntouchedOnes)

@@ -29,8 +29,9 @@ struct DecoratedWindow {
 
     static QString contactText()
     {
-        return QString::fromUtf8(app::contact::kContactLine1Prefix) + QString::fromUtf8(app::contact::kMessengerAccount) +
-               QStringLiteral("\r\n") + QString::fromUtf8(app::contact::kContactLine2);
+        return QString::fromUtf8(app::contact::kContactLine1Prefix) +
+               QString::fromUtf8(app::contact::kMessengerAccount) + QStringLiteral("\r\n") +
+               QString::fromUtf8(app::contact::kContactLine2);
     }
 
     app::PictureBox* box(const char* name) const { return window->control<app::PictureBox>(QString::fromUtf8(name)); }

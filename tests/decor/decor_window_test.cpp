@@ -271,7 +271,8 @@ TEST(Screenshots, PageFourAroundATickAndPageFiveGrown)
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
         if (qEnvironmentVariable("QL_NO_SERVICES") == QStringLiteral("1"))
             GTEST_SKIP() << "no X server";
-        FAIL() << "needs the X server of ./test.sh (DISPLAY), got platform " << qPrintable(QGuiApplication::platformName());
+        FAIL() << "needs the X server of ./test.sh (DISPLAY), got platform "
+               << qPrintable(QGuiApplication::platformName());
     }
     ShownWindow w;
     w.selectPage(3);
