@@ -270,24 +270,43 @@ def resample(x, rate_in, rate_out):
 
 
 def _k_weighting(f, rate):
-    """Magnitude of the loudness meters' K filter: a +4 dB high shelf above ~1.5 kHz and a 38 Hz high pass."""
-    shelf_db = 4.0 / (1 + (1500.0 / np.maximum(f, 1e-3)) ** 2)
-    hp = 1 / np.sqrt(1 + (38.0 / np.maximum(f, 1e-3)) ** 4)
-    return 10 ** (shelf_db / 20) * hp
+    """Magnitude of the loudness meters' K filter (a +4 dB high shelf and a 38 Hz high pass), from the two
+    standard biquads redesigned for this sample rate."""
+    z = np.exp(-2j * np.pi * f / rate)
+
+    def biquad(b0, b1, b2, a1, a2):
+        return np.abs((b0 + b1 * z + b2 * z * z) / (1 + a1 * z + a2 * z * z))
+    k = np.tan(np.pi * 1681.9744509555319 / rate)
+    q = 0.7071752369554193
+    vh = 10 ** (3.99984385397 / 20)
+    vb = vh ** 0.499666774155
+    a0 = 1 + k / q + k * k
+    shelf = biquad((vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+                   2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0)
+    k = np.tan(np.pi * 38.13547087613982 / rate)
+    q = 0.5003270373253953
+    a0 = 1 + k / q + k * k
+    highpass = biquad(1.0, -2.0, 1.0, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0)
+    return shelf * highpass
 
 
-def loudness(x, rate):
-    """Integrated loudness in LUFS: K-weighted, 400 ms blocks at 75 % overlap, absolute and relative gates."""
+def k_weighted(x, rate):
     x = np.atleast_2d(np.asarray(x, dtype=float))
     n = x.shape[-1]
     pad = 1 << int(np.ceil(np.log2(n + 1)))
     f = np.fft.rfftfreq(pad, 1 / rate)
-    y = np.fft.irfft(np.fft.rfft(x, pad) * _k_weighting(f, rate), pad)[..., :n]
+    return np.fft.irfft(np.fft.rfft(x, pad) * _k_weighting(f, rate), pad)[..., :n]
+
+
+def gated_loudness(y, rate):
+    """Integrated loudness of an already K-weighted signal: 400 ms blocks at 75 % overlap, absolute gate at
+    -70 LUFS, relative gate 10 LU below the ungated mean."""
+    y = np.atleast_2d(y)
+    n = y.shape[-1]
     block, hop = int(0.4 * rate), int(0.1 * rate)
     power = np.sum(y ** 2, axis=0)
     csum = np.concatenate([[0.0], np.cumsum(power)])
     if n < block:
-        starts = np.array([0])
         means = np.array([csum[n] / max(n, 1)])
     else:
         starts = np.arange(0, n - block + 1, hop)
@@ -301,9 +320,13 @@ def loudness(x, rate):
     return float(-0.691 + 10 * np.log10(np.mean(gated)))
 
 
-def limit(x, ceiling, rate, release=0.08, lookahead=0.004):
-    """Keep every sample below ceiling with a gain that drops ahead of peaks and recovers smoothly."""
-    x = np.asarray(x, dtype=float)
+def loudness(x, rate):
+    """Integrated loudness in LUFS."""
+    return gated_loudness(k_weighted(x, rate), rate)
+
+
+def limiter_gain(x, ceiling, rate, release=0.06, lookahead=0.004):
+    """Per-sample gain (at most 1) that keeps x below ceiling: it drops ahead of peaks and recovers smoothly."""
     peak = np.max(np.abs(np.atleast_2d(x)), axis=0)
     block = max(1, int(lookahead * rate))
     nb = (len(peak) + block - 1) // block
@@ -311,28 +334,35 @@ def limit(x, ceiling, rate, release=0.08, lookahead=0.004):
     bp[:len(peak)] = peak
     bp = bp.reshape(nb, block).max(axis=1)
     need = np.minimum(1.0, ceiling / np.maximum(bp, 1e-12))
-    # the gain must already be down one block early and one block late
+    # the gain must already be down one block early and stay down one block late
     need = np.minimum(need, np.concatenate([need[1:], [1.0]]))
     need = np.minimum(need, np.concatenate([[1.0], need[:-1]]))
     coeff = np.exp(-block / (release * rate))
     g = np.empty(nb)
     cur = 1.0
-    for i in range(nb):
-        cur = need[i] if need[i] < cur else need[i] + (cur - need[i]) * coeff
+    for i, want in enumerate(need.tolist()):
+        cur = want if want < cur else want + (cur - want) * coeff
         g[i] = cur
     centres = (np.arange(nb) + 0.5) * block
     gain = np.interp(np.arange(len(peak)), centres, g)
-    gain = np.minimum(gain, ceiling / np.maximum(peak, 1e-12))  # whatever interpolation missed
-    return x * gain
+    return np.minimum(gain, ceiling / np.maximum(peak, 1e-12))  # whatever the interpolation missed
+
+
+def limit(x, ceiling, rate):
+    return np.asarray(x, dtype=float) * limiter_gain(x, ceiling, rate)
 
 
 def normalise(x, rate, target_lufs, ceiling_db):
-    """Scale to the target loudness, limiting peaks to the ceiling; repeated because limiting lowers loudness."""
+    """Scale to the target loudness with peaks limited to the ceiling. Limiting lowers loudness, so the level
+    is raised again until both hold; the K filter is applied once and the limiter's slow gain after it."""
+    x = np.asarray(x, dtype=float)
     ceiling = 10 ** (ceiling_db / 20)
-    y = np.asarray(x, dtype=float)
-    for _ in range(4):
-        lufs = loudness(y, rate)
-        y = limit(y * 10 ** ((target_lufs - lufs) / 20), ceiling, rate)
-        if abs(loudness(y, rate) - target_lufs) < 0.2:
+    k = k_weighted(x, rate)
+    level = 10 ** ((target_lufs - gated_loudness(k, rate)) / 20)
+    for _ in range(12):
+        gain = limiter_gain(x * level, ceiling, rate)
+        now = gated_loudness(k * (level * gain), rate)
+        if abs(now - target_lufs) < 0.1:
             break
-    return y
+        level *= 10 ** ((target_lufs - now) / 20)
+    return x * level * limiter_gain(x * level, ceiling, rate)

@@ -265,6 +265,46 @@ def read_wav(path):
     return (pcm[0] if ch == 1 else pcm), rate
 
 
+def crc16(data, crc=0xFFFF):
+    """The frame check of MPEG audio: CRC-16, polynomial 0x8005, over header bytes 2-3 and the side info."""
+    for b in data:
+        for i in range(7, -1, -1):
+            top = (crc >> 15) ^ ((b >> i) & 1)
+            crc = (crc << 1) & 0xFFFF
+            if top:
+                crc ^= 0x8005
+    return crc
+
+
+def widen(stream, kbps):
+    """Re-frame a stream that was encoded without bit reservoir at a higher bit rate: every frame keeps its
+    sound data and gets zero ancillary bytes up to the new frame size (with the usual padding slots).
+
+    lame caps MPEG-2.5 at 64 kbit/s; this is how a 128 kbit/s MPEG-2.5 stream is made.
+    """
+    out = bytearray()
+    pos, acc = 0, 0
+    while pos + 4 <= len(stream):
+        h = FrameHeader.parse(stream, pos)
+        table = _BITRATES["1" if h.version == "1" else "2"]
+        slot = 144 if h.version == "1" else 72
+        exact = slot * kbps * 1000 / h.rate
+        base = int(exact)
+        acc += exact - base
+        padding = 1 if acc >= 1 else 0
+        acc -= padding
+        head = bytearray(stream[pos:pos + 4])
+        head[2] = (table.index(kbps) << 4) | (head[2] & 0x0C) | (padding << 1) | (head[2] & 1)
+        body = bytearray(stream[pos + 4:pos + h.length])
+        if h.crc:
+            si = h.side_info_size()
+            body[0:2] = crc16(bytes(head[2:4]) + bytes(body[2:2 + si])).to_bytes(2, "big")
+        frame = bytes(head) + bytes(body)
+        out += frame + b"\x00" * (base + padding - len(frame))
+        pos += h.length
+    return bytes(out)
+
+
 def encode(samples, rate, kbps, mode, crc, header, vbr_range=None):
     """Encode with lame and return the raw stream bytes (no ID3 tags; lame writes none for WAV input).
 
@@ -274,6 +314,9 @@ def encode(samples, rate, kbps, mode, crc, header, vbr_range=None):
     with tempfile.TemporaryDirectory() as tmp:
         src, dst = os.path.join(tmp, "in.wav"), os.path.join(tmp, "out.mp3")
         write_wav(src, samples, rate)
+        wide = kbps if (rate < 16000 and kbps > 64 and not header) else 0
+        if wide:
+            kbps = 64
         args = ["lame", "--quiet", "--noreplaygain", "--resample", f"{rate / 1000:g}",
                 "-m", {"stereo": "s", "joint": "j", "mono": "m"}[mode]]
         if header == "Xing":
@@ -284,9 +327,12 @@ def encode(samples, rate, kbps, mode, crc, header, vbr_range=None):
             args.append("-p")
         if not header:
             args.append("-t")
+        if wide:
+            args.append("--nores")
         subprocess.run(args + [src, dst], check=True)
         with open(dst, "rb") as f:
-            return f.read()
+            data = f.read()
+        return widen(data, wide) if wide else data
 
 
 def decode(path):

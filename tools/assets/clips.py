@@ -167,7 +167,7 @@ def _work_rate(rate):
 
 
 def render(row):
-    """The clip's sound at its own rate, normalised, as float samples (mono or stereo as the row wants)."""
+    """The clip's sound at its own rate as float samples (mono or stereo as the row wants), not yet levelled."""
     work = _work_rate(row.rate)
     dsp.set_rate(work)
     rng = np.random.default_rng(9000 + row.id)
@@ -183,8 +183,7 @@ def render(row):
     sig = dsp.fade(sig, 0.002, 0.03)
     sig = dsp.resample(sig, work, row.rate)
     dsp.set_rate(row.rate)
-    sig = sig - np.mean(sig, axis=-1, keepdims=True)
-    return dsp.normalise(sig, row.rate, TARGET_LUFS, _CEILING_DB)
+    return sig - np.mean(sig, axis=-1, keepdims=True)
 
 
 def _encode_frames(row, sig, want):
@@ -263,21 +262,23 @@ def build(row, sig):
 
 
 def make_clip(row, out_dir):
-    sig = render(row)
-    data = build(row, sig)
+    raw = render(row)
     path = os.path.join(out_dir, f"{row.id:02d}.mp3")
-    with open(path, "wb") as f:
-        f.write(data)
-    # the codec can push peaks past the ceiling: measure the decoded file and pull the level down if it did
-    for _ in range(3):
-        pcm, _ = mp3.decode(path)
-        over = 20 * np.log10(np.max(np.abs(pcm)) + 1e-12) - (PEAK_LIMIT_DB - 0.15)
-        if over <= 0:
-            break
-        sig = dsp.limit(sig, 10 ** ((_CEILING_DB - over - 0.3) / 20), row.rate)
-        data = build(row, sig)
+    # the codec shifts loudness a little and can push peaks past the ceiling: measure the decoded file and
+    # aim again from the same render until both are where they belong
+    aim, ceiling = TARGET_LUFS, _CEILING_DB
+    for _ in range(6):
+        data = build(row, dsp.normalise(raw, row.rate, aim, ceiling))
         with open(path, "wb") as f:
             f.write(data)
+        pcm, _ = mp3.decode(path)
+        peak_db = 20 * np.log10(np.max(np.abs(pcm)) + 1e-12)
+        off = TARGET_LUFS - dsp.loudness(pcm, row.rate)
+        if abs(off) < 0.3 and peak_db < PEAK_LIMIT_DB - 0.1:
+            break
+        aim += off
+        if peak_db > PEAK_LIMIT_DB - 0.1:
+            ceiling -= peak_db - (PEAK_LIMIT_DB - 0.3)
     return data
 
 
