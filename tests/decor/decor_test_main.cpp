@@ -5,6 +5,7 @@
 
 #ifdef QL_DECOR_WINDOW_TESTS
 #include "decor_window_child.h"
+#include "gui_thread.h"
 
 #include <QApplication>
 #include <cstring>
@@ -21,5 +22,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
 #endif
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#ifdef QL_DECOR_WINDOW_TESTS
+    // Bounce runs that a test left sliding stop asking the GUI thread before the application goes.
+    app::beginGuiShutdown();
+#endif
+    return result;
 }
