@@ -7,7 +7,8 @@
 
 namespace hotkeys {
 
-void ThreadActionLauncher::launch(const HotkeyAction& action, std::intptr_t id) {
+void ThreadActionLauncher::launch(const HotkeyAction& action, std::intptr_t id)
+{
     try {
         std::thread(action, id).detach();
     } catch (const std::system_error&) {
@@ -15,17 +16,18 @@ void ThreadActionLauncher::launch(const HotkeyAction& action, std::intptr_t id) 
     }
 }
 
-int keyNumber(std::int32_t code) {
-    return static_cast<int>(std::llabs(static_cast<long long>(code)) & 0xFF);
-}
+int keyNumber(std::int32_t code) { return static_cast<int>(std::llabs(static_cast<long long>(code)) & 0xFF); }
 
 HotkeyTable::HotkeyTable(KeyboardState* keyboard, PollTimerFactory& timers, ActionLauncher* launcher)
-    : m_keyboard(keyboard), m_timers(timers), m_launcher(launcher ? *launcher : m_threadLauncher) {}
+    : m_keyboard(keyboard), m_timers(timers), m_launcher(launcher ? *launcher : m_threadLauncher)
+{
+}
 
 HotkeyTable::~HotkeyTable() = default;
 
 std::int32_t HotkeyTable::registerHotkey(HotkeyAction action, std::int32_t keyCode, std::int32_t modifiers,
-                                         std::int32_t extraKey, std::int32_t pollIntervalMs) {
+                                         std::int32_t extraKey, std::int32_t pollIntervalMs)
+{
     if (keyNumber(keyCode) == 0)
         return 0;
 
@@ -50,11 +52,10 @@ std::int32_t HotkeyTable::registerHotkey(HotkeyAction action, std::int32_t keyCo
     return id;
 }
 
-void HotkeyTable::onPollTimer() {
-    pollKeys();
-}
+void HotkeyTable::onPollTimer() { pollKeys(); }
 
-void HotkeyTable::pollKeys() {
+void HotkeyTable::pollKeys()
+{
     // One reading of the whole keyboard per poll: every entry is judged on the same instant.
     KeyStateSnapshot snapshot;
     if (m_keyboard)
@@ -80,6 +81,7 @@ void HotkeyTable::pollKeys() {
         entry.latched = 1;
         if (entry.modifiers != held)
             continue;
+        // An extra key without a key number (256, say) names no key of the snapshot: it counts as none.
         const int extra = keyNumber(entry.extraKey);
         if (extra != 0 && !down(extra))
             continue;

@@ -35,20 +35,23 @@ namespace {
 
 using namespace hotkeys;
 
-double processCpuSeconds() {
+double processCpuSeconds()
+{
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-double wallSeconds() {
+double wallSeconds()
+{
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 // CPU time of another process: nanoseconds from schedstat where the kernel offers it, clock ticks otherwise.
-double otherProcessCpuSeconds(pid_t pid) {
+double otherProcessCpuSeconds(pid_t pid)
+{
     std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
     unsigned long long runNs = 0;
     if (schedstat >> runNs)
@@ -76,7 +79,8 @@ struct PrivateXvfb {
     pid_t pid = 0;
     std::string display;
 
-    bool start() {
+    bool start()
+    {
         int fds[2];
         if (pipe(fds) != 0)
             return false;
@@ -108,7 +112,8 @@ struct PrivateXvfb {
         return true;
     }
 
-    ~PrivateXvfb() {
+    ~PrivateXvfb()
+    {
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
@@ -120,7 +125,8 @@ struct PrivateXvfb {
 class CountingKeyboard final : public KeyboardState {
 public:
     explicit CountingKeyboard(KeyboardState& inner) : m_inner(inner) {}
-    void readSnapshot(KeyStateSnapshot& snapshot) override {
+    void readSnapshot(KeyStateSnapshot& snapshot) override
+    {
         ++polls;
         m_inner.readSnapshot(snapshot);
     }
@@ -143,7 +149,8 @@ public:
 };
 
 // Runs the event loop for the window's length, with the bindings polled on the given keyboard (or no poller).
-Window measure(const char* name, KeyboardState* keyboard, pid_t server, int seconds) {
+Window measure(const char* name, KeyboardState* keyboard, pid_t server, int seconds)
+{
     Window window{name};
     std::optional<CountingKeyboard> counting;
     QtPollTimerFactory timers;
@@ -167,9 +174,27 @@ Window measure(const char* name, KeyboardState* keyboard, pid_t server, int seco
     return window;
 }
 
+// The least any 10 ms poller can cost on this machine: a bare sleep loop, no event loop, no work.
+Window measureSleepLoop(pid_t server, int seconds)
+{
+    Window window{"bare 10 ms sleep loop (floor)"};
+    window.polls = 0;
+    const double wall0 = wallSeconds(), cpu0 = processCpuSeconds(), server0 = otherProcessCpuSeconds(server);
+    while (wallSeconds() - wall0 < seconds) {
+        const timespec period{0, kDefaultPollIntervalMs * 1000000L};
+        nanosleep(&period, nullptr);
+        ++window.polls;
+    }
+    window.wall = wallSeconds() - wall0;
+    window.processCpu = processCpuSeconds() - cpu0;
+    window.serverCpu = otherProcessCpuSeconds(server) - server0;
+    return window;
+}
+
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     int seconds = 60;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
@@ -202,13 +227,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     NoKeyboard noKeyboard;
     const Window idle = measure("idle, no poller", nullptr, xvfb.pid, seconds);
+    const Window floor = measureSleepLoop(xvfb.pid, seconds);
     const Window timerOnly = measure("10 ms timer + table, no keyboard", &noKeyboard, xvfb.pid, seconds);
     const Window raw = measure("raw events, keymap every 500 ms", events.get(), xvfb.pid, seconds);
     const Window keymap = measure("XQueryKeymap every poll", keymapEveryPoll.get(), xvfb.pid, seconds);
 
     const auto pct = [](double cpu, double wall) { return 100.0 * cpu / wall; };
     std::printf("%-34s %8s %8s %12s %12s %12s\n", "window", "polls", "polls/s", "process %", "Xvfb %", "extra total %");
-    for (const Window& w : {idle, timerOnly, raw, keymap}) {
+    for (const Window& w : {idle, floor, timerOnly, raw, keymap}) {
         const double extra = pct(w.processCpu, w.wall) - pct(idle.processCpu, idle.wall) + pct(w.serverCpu, w.wall) -
                              pct(idle.serverCpu, idle.wall);
         std::printf("%-34s %8ld %8.1f %12.4f %12.4f %12.4f\n", w.name, w.polls < 0 ? 0 : w.polls,
