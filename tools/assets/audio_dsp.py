@@ -120,7 +120,8 @@ def harmonic(freq, seconds=None, amps=None, shape="saw", top=None):
             raise ValueError(shape)
         if a == 0.0:
             continue
-        out += a * np.sin(k * ph) * (k * f < top)
+        # fade each harmonic out near the top rather than cutting it, so a moving pitch does not click
+        out += a * np.sin(k * ph) * np.clip((top - k * f) / (0.15 * top), 0, 1)
     return out
 
 

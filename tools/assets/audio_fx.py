@@ -277,7 +277,8 @@ def clang(rng, seconds=1.0, base=1200.0):
         if f < dsp.SR * 0.45:
             out += np.sin(2 * np.pi * f * t) * np.exp(-t / rng.uniform(0.12, 0.4)) / r ** 0.3
     strike = burst(rng, seconds, 1500, 9000, 0.006)
-    return _norm(out) * 0.7 + strike * 0.5
+    ring_out = dsp.env(seconds, [(0, 1), (seconds * 0.6, 1), (seconds, 0)])
+    return (_norm(out) * 0.7 + strike * 0.5) * ring_out
 
 
 def coin(rng):
@@ -287,7 +288,7 @@ def coin(rng):
     top = dsp.SR * 0.45
     fs = [f for f in rng.uniform(2000, 12000, 5) if f < top]
     ring = sum(np.sin(2 * np.pi * f * t) * np.exp(-t / rng.uniform(0.03, 0.18)) for f in fs)
-    return _norm(ring) * np.minimum(t / 0.0005, 1)
+    return _norm(ring) * np.minimum(t / 0.0005, 1) * dsp.env(seconds, [(0, 1), (seconds * 0.6, 1), (seconds, 0)])
 
 
 def knock(rng, hard=1.0):

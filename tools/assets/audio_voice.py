@@ -63,9 +63,11 @@ def voiced(f0, vowels, kind="man", tilt=1.1, jitter=0.01, rough=0.0, rng=None, t
     idx = np.arange(n)
     for k in range(1, kmax + 1):
         fk = k * f0c
-        amp = sum(g * dsp.resonance(fk, fc, bw) for fc, bw, g in tracks) * k ** -tilt * (fk < top)
+        # harmonics fade out towards the top instead of switching off, which would click as the pitch moves
+        edge = np.clip((top - fk) / (0.15 * top), 0, 1)
+        amp = sum(g * dsp.resonance(fk, fc, bw) for fc, bw, g in tracks) * k ** -tilt * edge
         # a little energy between the formants keeps the voice from sounding like a filter sweep
-        amp = amp + 0.03 * k ** -tilt * (fk < top)
+        amp = amp + 0.03 * k ** -tilt * edge
         if not np.any(amp > 1e-4):
             continue
         out += np.interp(idx, ctl, amp) * np.sin(k * ph)

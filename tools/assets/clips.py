@@ -180,7 +180,7 @@ def render(row):
         sig = dsp.to_mono(sig)
     elif sig.ndim == 1:
         sig = np.vstack([sig, sig])
-    sig = dsp.fade(sig, 0.002, 0.03)
+    sig = dsp.fade(sig, 0.002, 0.06)
     sig = dsp.resample(sig, work, row.rate)
     dsp.set_rate(row.rate)
     return sig - np.mean(sig, axis=-1, keepdims=True)

@@ -367,7 +367,7 @@ def comedy_routine(rng, seconds, f0=130, kind="man", syll_rate=6.5, excite=1.3, 
         ld = min(rng.uniform(1.8, 2.8), seconds - at)
         laugh = vo.crowd_laugh(rng, ld, crowd, kinds=("man", "woman"), room=0.3,
                                energy_curve=env(ld, [(0, 0.3), (0.3, 1), (ld, 0)]))
-        bus.add(at + 0.1, laugh, 0.55)
+        bus.add(at + 0.1, laugh, 0.8)
         at += ld * 0.7
         n += 1
     return bus.out
@@ -984,7 +984,7 @@ def sword_fight(rng, seconds):
     at = 0.1
     while at < seconds - 0.6:
         bus.add(at, fx.whoosh(rng, 0.18, 800, 4000, up=True), 0.3)
-        bus.add(at + 0.16, fx.clang(rng, 0.8, rng.uniform(900, 1600)), rng.uniform(0.6, 1.0))
+        bus.add(at + 0.16, fx.clang(rng, 1.2, rng.uniform(900, 1600)), rng.uniform(0.6, 1.0))
         at += rng.uniform(0.25, 0.6)
     return bus.out
 
@@ -1268,7 +1268,7 @@ def door_knocks(rng, seconds):
 
 def coins_pouring(rng, seconds):
     bus = Timeline(seconds)
-    density = env(seconds, [(0, 5), (1.0, 60), (8.0, 80), (12.5, 30), (14.5, 3), (seconds, 0)])
+    density = env(seconds, [(0, 5), (1.0, 35), (8.0, 45), (12.5, 20), (14.5, 3), (seconds, 0)])
     t = 0.0
     while t < seconds - 0.5:
         rate = float(density[min(len(density) - 1, int(t * dsp.SR))]) + 1e-3
