@@ -26,8 +26,13 @@ def assert_not_crashed(test, p, code):
 
 
 def close_quickly(test, p, limit=1.0):
+    """Asks the window to close as a window manager would; the time counts from the request's delivery."""
+    run(os.environ["QL_XCLOSE"], str(p.window))
     started = time.time()
-    code = p.close(timeout=10)
+    try:
+        code = p.process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        test.fail(f"the process hangs after the close request: {p.stderr()[-2000:]}")
     elapsed = time.time() - started
     assert_not_crashed(test, p, code)
     test.assertEqual(code, 0, p.stderr()[-2000:])

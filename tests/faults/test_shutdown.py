@@ -25,7 +25,7 @@ class Shutdown(E2ETest):
         p = self.program()
         with open(p.settings, "wb") as f:
             f.write(settings_bytes(2))
-        slowest = 0.0
+        times = []
         for start in range(STARTS):
             with self.subTest(start=start):
                 started = time.time()
@@ -34,9 +34,10 @@ class Shutdown(E2ETest):
                 # Into the first bounce run, then shortcut threads, then close while they run.
                 time.sleep(max(0.0, started + FIRST_TICK + 0.3 - time.time()))
                 shortcut_burst()
-                slowest = max(slowest, close_quickly(self, p))
+                times.append(close_quickly(self, p))
                 self.assertFalse([n for n in os.listdir(p.folder) if n.startswith("core")])
-        print(f"{STARTS} closes, slowest {slowest * 1000:.0f} ms")
+        times.sort()
+        print(f"{len(times)} closes: median {times[len(times) // 2] * 1000:.0f} ms, slowest {times[-1] * 1000:.0f} ms")
 
 
 if __name__ == "__main__":
