@@ -75,25 +75,35 @@ class Shortcuts(E2ETest):
         self.assertTrue(self.p.is_viewable(self.p.window))
 
     def envelope(self, hold):
-        """The loudness of 1.5 s of clip 1 in 50 ms steps, F5 held for `hold` seconds."""
-        capture = Capture("sink2", 1.8)
+        """The loudness of clip 1 in 20 ms steps from its onset, F5 held for `hold` seconds."""
+        capture = Capture("sink2", 2.0)
         key_press("F5", hold=hold)
         s = capture.samples()
-        step = 48000 * 2 // 20
+        step = 48000 * 2 // 50
         env = [sum(abs(v) for v in s[i:i + step]) / step for i in range(0, len(s) - step, step)]
         first = next(i for i, v in enumerate(env) if v > 30)
-        return env[first:first + 28]
+        return env[first:first + 60]
+
+    @staticmethod
+    def best_correlation(a, b, lags=5):
+        """Pearson correlation of two envelopes at the best small shift (onsets are found to within a step)."""
+        best = -1.0
+        for lag in range(-lags, lags + 1):
+            x, y = (a[lag:], b) if lag >= 0 else (a, b[-lag:])
+            n = min(len(x), len(y))
+            x, y = x[:n], y[:n]
+            mx, my = sum(x) / n, sum(y) / n
+            cov = sum((p - mx) * (q - my) for p, q in zip(x, y))
+            var = (sum((p - mx) ** 2 for p in x) * sum((q - my) ** 2 for q in y)) ** 0.5
+            best = max(best, cov / var if var else 0.0)
+        return best
 
     def test_f5_held_for_two_seconds_starts_the_clip_once(self):
         tapped = self.envelope(0.05)
         key_press("F4")
         held = self.envelope(2.0)
         # A clip restarted by every poll would sound like its first few milliseconds over and over.
-        n = min(len(tapped), len(held))
-        mean_t, mean_h = sum(tapped[:n]) / n, sum(held[:n]) / n
-        cov = sum((a - mean_t) * (b - mean_h) for a, b in zip(tapped, held))
-        var = (sum((a - mean_t) ** 2 for a in tapped[:n]) * sum((b - mean_h) ** 2 for b in held[:n])) ** 0.5
-        self.assertGreater(cov / var, 0.8)
+        self.assertGreater(self.best_correlation(tapped, held), 0.8)
 
     def test_f6_during_clip_1_replaces_it(self):
         key_press("F5")
