@@ -11,12 +11,14 @@ QStringList substituteFamilies(FontFace face)
     case FontFace::Kai:
         return {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW"), QStringLiteral("WenQuanYi Zen Hei")};
     case FontFace::Song:
-        return {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"), QStringLiteral("WenQuanYi Zen Hei")};
+        return {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
+                QStringLiteral("WenQuanYi Zen Hei")};
     case FontFace::YaHei:
     case FontFace::Default:
         break;
     }
-    return {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Droid Sans Fallback")};
+    return {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
+            QStringLiteral("Droid Sans Fallback")};
 }
 
 QFont layoutFont(const FontSpec& spec)

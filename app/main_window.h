@@ -25,11 +25,7 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     // A control by its name in the window description ("按钮1", "图片框12", "时钟1", ...).
-    template <class T = QWidget>
-    T* control(const QString& name) const
-    {
-        return findChild<T*>(name);
-    }
+    template <class T = QWidget> T* control(const QString& name) const { return findChild<T*>(name); }
     TabControl* tabControl() const;
 
 signals:

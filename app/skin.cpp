@@ -13,12 +13,12 @@ namespace app {
 namespace {
 
 struct SkinScheme {
-    const char* button;      // face of buttons, tabs and the slider handle
+    const char* button; // face of buttons, tabs and the slider handle
     const char* buttonText;
-    const char* hover;       // a button under the pointer
+    const char* hover; // a button under the pointer
     const char* pressed;
     const char* border;
-    const char* highlight;   // focus, selection and the slider's filled groove
+    const char* highlight; // focus, selection and the slider's filled groove
 };
 
 constexpr std::array<SkinScheme, kSkinSchemeCount> kSchemes{{
@@ -55,8 +55,7 @@ void applyFlatSkin(QApplication& application, int scheme)
                                              ".QPushButton:pressed { background: %5; }"
                                              ".QPushButton:focus { border: 1px solid %6; }")
                                   .arg(QLatin1String(s.button), QLatin1String(s.buttonText), QLatin1String(s.border),
-                                       QLatin1String(s.hover), QLatin1String(s.pressed),
-                                       QLatin1String(s.highlight)));
+                                       QLatin1String(s.hover), QLatin1String(s.pressed), QLatin1String(s.highlight)));
 }
 
 } // namespace app

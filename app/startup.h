@@ -10,7 +10,7 @@ class HotkeyTable;
 namespace playback {
 class AudioApi;
 class Player;
-}
+} // namespace playback
 
 namespace app {
 

@@ -106,7 +106,10 @@ std::vector<ControlDescription> buildDescription()
          .alignment = kTopLeft,
          .wordWrap = true,
          .lineHeight = 20}, // one row of the ticker: the second line shows at top -19
-        {.name = "透明标签2", .kind = ControlKind::TransparentLabel, .parent = "外形框1", .geometry = {145, 369, 248, 40}},
+        {.name = "透明标签2",
+         .kind = ControlKind::TransparentLabel,
+         .parent = "外形框1",
+         .geometry = {145, 369, 248, 40}},
         {.name = "标签7", .kind = ControlKind::Label, .geometry = {314, 4, 4, 23}, .background = kGray},
         {.name = "标签6", .kind = ControlKind::Label, .geometry = {232, 4, 4, 23}, .background = kGray},
         {.name = "标签5", .kind = ControlKind::Label, .geometry = {157, 4, 4, 23}, .background = kGray},
@@ -130,7 +133,10 @@ std::vector<ControlDescription> buildDescription()
          .font = {FontFace::Kai, 16, false},
          .alignment = kLeftCentred},
         // 系统音量1, the system master-volume component, has no effect and is not created.
-        {.name = "选择夹1", .kind = ControlKind::TabControl, .geometry = {0, 5, 400, 230}, .font = {FontFace::Song, 14}},
+        {.name = "选择夹1",
+         .kind = ControlKind::TabControl,
+         .geometry = {0, 5, 400, 230},
+         .font = {FontFace::Song, 14}},
 
         // Controls of pages 4 and 5, places relative to 选择夹1.
         {.name = "图片框12",

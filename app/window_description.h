@@ -58,10 +58,10 @@ struct ControlDescription {
     FontSpec font{};
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false;
-    int lineHeight = 0;         // transparent labels: fixed row height in pixels, 0 for the face's own
-    bool ownPicture = false;    // picture boxes that carry their picture in the description
+    int lineHeight = 0;                        // transparent labels: fixed row height in pixels, 0 for the face's own
+    bool ownPicture = false;                   // picture boxes that carry their picture in the description
     std::array<ColourPair, 3> buttonColours{}; // styled buttons: normal; pointer over or pressed; focused
-    int clipId = 0;             // sound buttons: the clip their click plays
+    int clipId = 0;                            // sound buttons: the clip their click plays
 };
 
 struct PageDescription {

@@ -11,11 +11,7 @@
 
 namespace app {
 
-PictureBox::PictureBox(QWidget* parent)
-    : QWidget(parent)
-{
-    setMouseTracking(true);
-}
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
 
 PictureBox::~PictureBox() { clear(); }
 

@@ -5,11 +5,7 @@
 
 namespace app {
 
-ShapeFrame::ShapeFrame(QWidget* parent)
-    : QFrame(parent)
-{
-    setFrameShape(QFrame::NoFrame);
-}
+ShapeFrame::ShapeFrame(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::NoFrame); }
 
 void ShapeFrame::setColours(const QColor& fill, const QColor& outline)
 {

@@ -5,8 +5,7 @@
 
 namespace app {
 
-StyledButton::StyledButton(QWidget* parent)
-    : QPushButton(parent)
+StyledButton::StyledButton(QWidget* parent) : QPushButton(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);

@@ -16,9 +16,7 @@ namespace {
 class FixedTabBar : public QTabBar {
 public:
     FixedTabBar(const QList<int>& widths, int height, QWidget* parent)
-        : QTabBar(parent)
-        , m_widths(widths)
-        , m_height(height)
+        : QTabBar(parent), m_widths(widths), m_height(height)
     {
         setDrawBase(false);
         setExpanding(false);
@@ -67,11 +65,8 @@ private:
 } // namespace
 
 TabControl::TabControl(int pageTop, int stripHeight, QWidget* parent)
-    : QWidget(parent)
-    , m_pageTop(pageTop)
-    , m_stripHeight(stripHeight)
-    , m_bar(new FixedTabBar(m_tabWidths, stripHeight, this))
-    , m_pages(new QStackedWidget(this))
+    : QWidget(parent), m_pageTop(pageTop), m_stripHeight(stripHeight),
+      m_bar(new FixedTabBar(m_tabWidths, stripHeight, this)), m_pages(new QStackedWidget(this))
 {
     m_bar->setFocusPolicy(Qt::TabFocus);
     connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {

@@ -7,8 +7,7 @@
 
 namespace app {
 
-TransparentLabel::TransparentLabel(QWidget* parent)
-    : QLabel(parent)
+TransparentLabel::TransparentLabel(QWidget* parent) : QLabel(parent)
 {
     // No background at all, and not marked opaque either: a move (the ticker slides) must repaint what lies beneath
     // rather than shift the old pixels.

@@ -112,7 +112,8 @@ public:
     }
     int count(const QString& name) const
     {
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.name == name; }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.name == name; }));
     }
 
     std::vector<Call> calls;
@@ -152,7 +153,7 @@ struct WiredWindow {
 // The layout as the window should have it, in the layout's order.
 struct Expected {
     const char* name;
-    const char* kind; // class name
+    const char* kind;   // class name
     const char* parent; // "" for the window
     int page;
     QRect geometry; // tab-relative for page controls
@@ -166,11 +167,23 @@ QString messengerLink()
 }
 
 constexpr std::array<std::array<std::array<int, 5>, 6>, 3> kGrid{{
-    {{{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}, {16, 17, 18, 19, 20}, {21, 22, 23, 24, 25},
+    {{{1, 2, 3, 4, 5},
+      {6, 7, 8, 9, 10},
+      {11, 12, 13, 14, 15},
+      {16, 17, 18, 19, 20},
+      {21, 22, 23, 24, 25},
       {26, 27, 28, 29, 30}}},
-    {{{31, 32, 33, 34, 35}, {40, 39, 38, 50, 36}, {41, 42, 43, 44, 45}, {46, 47, 48, 49, 37}, {51, 52, 53, 54, 55},
+    {{{31, 32, 33, 34, 35},
+      {40, 39, 38, 50, 36},
+      {41, 42, 43, 44, 45},
+      {46, 47, 48, 49, 37},
+      {51, 52, 53, 54, 55},
       {56, 57, 58, 59, 60}}},
-    {{{65, 64, 63, 62, 61}, {70, 69, 68, 67, 66}, {75, 74, 73, 72, 71}, {80, 79, 78, 77, 76}, {85, 84, 83, 82, 81},
+    {{{65, 64, 63, 62, 61},
+      {70, 69, 68, 67, 66},
+      {75, 74, 73, 72, 71},
+      {80, 79, 78, 77, 76},
+      {85, 84, 83, 82, 81},
       {90, 89, 88, 87, 86}}},
 }};
 
@@ -236,10 +249,7 @@ std::vector<Expected> expectedLayout()
 
 QRect layoutRect(const QWidget* w, int page) { return page > 0 ? tabRect(w) : w->geometry(); }
 
-QPoint windowPoint(const MainWindow& window, const QWidget* w, QPoint local)
-{
-    return w->mapTo(&window, local);
-}
+QPoint windowPoint(const MainWindow& window, const QWidget* w, QPoint local) { return w->mapTo(&window, local); }
 
 QByteArray pngOf(const QImage& image)
 {
@@ -310,8 +320,12 @@ void AppTest::layout()
             QCOMPARE(w->parentWidget(), &window);
         }
         if (layoutRect(w, e.page) != e.geometry)
-            QFAIL(qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(name).arg(layoutRect(w, e.page).x())
-                                 .arg(layoutRect(w, e.page).y()).arg(w->width()).arg(w->height())));
+            QFAIL(qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                 .arg(name)
+                                 .arg(layoutRect(w, e.page).x())
+                                 .arg(layoutRect(w, e.page).y())
+                                 .arg(w->width())
+                                 .arg(w->height())));
         QCOMPARE(!w->isHidden(), e.shown);
         if (e.text != QLatin1String("*"))
             QCOMPARE(w->property("text").toString(), e.text);
@@ -363,8 +377,7 @@ void AppTest::layout()
     QCOMPARE(window.control<QComboBox>(QStringLiteral("组合框1"))->count(), 0);
     QVERIFY(!window.control<PictureBox>(QStringLiteral("图片框4"))->hasPicture());
     for (const char* box : {"图片框1", "图片框2", "图片框7", "图片框8", "图片框9", "图片框10", "图片框11", "图片框12"})
-        QCOMPARE(window.control<PictureBox>(QString::fromUtf8(box))->picture(),
-                 wholeBlob(assets::windowPicture(box)));
+        QCOMPARE(window.control<PictureBox>(QString::fromUtf8(box))->picture(), wholeBlob(assets::windowPicture(box)));
 }
 
 void AppTest::stackingOrder()
@@ -412,7 +425,10 @@ void AppTest::soundButtonsPlayTheirClipsOnTheirPageOnly()
             QCOMPARE(w.audio.count("create"), creates + 1);
             const assets::EmbeddedBlob* clip = assets::clipBlob(expected);
             if (w.audio.last("create")->data != assets::blobBytes(clip))
-                QFAIL(qPrintable(QStringLiteral("page %1 cell %2,%3 did not play clip %4").arg(page).arg(row).arg(column)
+                QFAIL(qPrintable(QStringLiteral("page %1 cell %2,%3 did not play clip %4")
+                                     .arg(page)
+                                     .arg(row)
+                                     .arg(column)
                                      .arg(expected)));
             QCOMPARE(w.audio.last("create")->b, static_cast<std::uint64_t>(assets::blobLength(clip)));
         }
@@ -437,7 +453,8 @@ void AppTest::clickPlaysFromTheStart()
     button7->click(); // the same clip again starts over from its beginning
     const std::vector<RecordingAudio::Call>& c = w.audio.calls;
     QCOMPARE(c.size(), std::size_t(10));
-    const QStringList expected{"stop", "streamFree", "create", "play", "attr", "stop", "streamFree", "create", "play", "attr"};
+    const QStringList expected{"stop", "streamFree", "create", "play", "attr",
+                               "stop", "streamFree", "create", "play", "attr"};
     for (std::size_t i = 0; i < c.size(); ++i)
         QCOMPARE(c[i].name, expected[static_cast<int>(i)]);
     QCOMPARE(c[5].a, std::uint64_t(1)); // the first stream is stopped and freed
@@ -562,8 +579,9 @@ void AppTest::windowProperties()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     const QPoint screenCentre = window.screen()->geometry().center();
-    QVERIFY2((window.geometry().center() - screenCentre).manhattanLength() <= 1,
-             qPrintable(QStringLiteral("%1,%2").arg(window.geometry().center().x()).arg(window.geometry().center().y())));
+    QVERIFY2(
+        (window.geometry().center() - screenCentre).manhattanLength() <= 1,
+        qPrintable(QStringLiteral("%1,%2").arg(window.geometry().center().x()).arg(window.geometry().center().y())));
     QCOMPARE(window.size(), QSize(396, 488));
     QCOMPARE(window.minimumSize(), QSize(396, 488));
     QCOMPARE(window.maximumSize(), QSize(396, 488));
@@ -576,7 +594,6 @@ void AppTest::windowProperties()
     QCoreApplication::processEvents();
     QCOMPARE(window.size(), QSize(396, 488));
     window.showNormal();
-
 
     QCOMPARE(window.tabControl()->currentIndex(), 0);
     QVERIFY(window.control(QStringLiteral("按钮1"))->isVisible());
@@ -620,7 +637,8 @@ void AppTest::deviceListCannotBeTypedInto()
     QVERIFY(!list->lineEdit());
     QTest::keyClicks(list, QStringLiteral("xyz"));
     QCOMPARE(list->count(), 2);
-    QVERIFY(list->currentText() == QStringLiteral("Speakers One") || list->currentText() == QStringLiteral("Headset (USB) [2]"));
+    QVERIFY(list->currentText() == QStringLiteral("Speakers One") ||
+            list->currentText() == QStringLiteral("Headset (USB) [2]"));
 
     list->showPopup();
     QTRY_VERIFY(list->view()->isVisible());
@@ -648,7 +666,7 @@ void AppTest::pageControlsTakeThePointerOnlyOnTheirPage()
     QTest::mouseMove(w.window.windowHandle(), QPoint(395, 300)); // on 图片框1, which reaches past the edge
     QTest::mouseMove(w.window.windowHandle(), QPoint(200, 20));  // on the tab strip
     QCOMPARE(surface.count(), 0);
-    QTest::mouseMove(w.window.windowHandle(), QPoint(2, 2));     // bare surface left of the red line
+    QTest::mouseMove(w.window.windowHandle(), QPoint(2, 2)); // bare surface left of the red line
     QVERIFY(surface.count() >= 1);
 }
 
@@ -710,8 +728,8 @@ void AppTest::pictureReadsBackInBlobLayout()
     box.setPicture(slide);
     QCOMPARE(box.picture(), wholeBlob(slide));
 
-    const QByteArray file = QByteArray::fromRawData(reinterpret_cast<const char*>(assets::blobBytes(slide)),
-                                                    assets::blobLength(slide));
+    const QByteArray file =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(assets::blobBytes(slide)), assets::blobLength(slide));
     box.setPictureBytes(file);
     QByteArray expected("\x01\x00\x00\x00", 4);
     const std::int32_t length = static_cast<std::int32_t>(file.size());
@@ -730,7 +748,8 @@ void AppTest::contactTickerShowsOneRowAtATime()
     MainWindow window;
     auto* frame = window.control<ShapeFrame>(QStringLiteral("外形框1"));
     auto* label = window.control<TransparentLabel>(QStringLiteral("透明标签3"));
-    const QString line1 = QString::fromUtf8(contact::kContactLine1Prefix) + QString::fromUtf8(contact::kMessengerAccount);
+    const QString line1 =
+        QString::fromUtf8(contact::kContactLine1Prefix) + QString::fromUtf8(contact::kMessengerAccount);
     const QString line2 = QString::fromUtf8(contact::kContactLine2);
     auto shot = [&](const QString& text, int top) {
         label->setText(text);
@@ -761,8 +780,8 @@ void AppTest::startupSequence()
     QFile library(QString::fromStdString(w.program.libraryFile.string()));
     QVERIFY(library.open(QIODevice::ReadOnly));
     const assets::EmbeddedBlob* image = assets::audioLibraryFile();
-    QCOMPARE(library.readAll(), QByteArray(reinterpret_cast<const char*>(assets::blobBytes(image)),
-                                           assets::blobLength(image)));
+    QCOMPARE(library.readAll(),
+             QByteArray(reinterpret_cast<const char*>(assets::blobBytes(image)), assets::blobLength(image)));
     QCOMPARE(std::filesystem::status(w.program.libraryFile).permissions() & std::filesystem::perms::all,
              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
@@ -778,9 +797,12 @@ void AppTest::startupSequence()
     QCOMPARE(w.audio.last("create")->data, static_cast<const void*>(assets::blobBytes(assets::clipBlob(1))));
     w.audio.calls.clear();
 
-    QCOMPARE(w.window.control<PictureBox>(QStringLiteral("图片框4"))->picture(), wholeBlob(assets::slideshowPicture(1)));
-    QCOMPARE(w.window.control<PictureBox>(QStringLiteral("图片框5"))->picture(), wholeBlob(assets::slideshowPicture(8)));
-    QCOMPARE(w.window.control<PictureBox>(QStringLiteral("图片框6"))->picture(), wholeBlob(assets::slideshowPicture(15)));
+    QCOMPARE(w.window.control<PictureBox>(QStringLiteral("图片框4"))->picture(),
+             wholeBlob(assets::slideshowPicture(1)));
+    QCOMPARE(w.window.control<PictureBox>(QStringLiteral("图片框5"))->picture(),
+             wholeBlob(assets::slideshowPicture(8)));
+    QCOMPARE(w.window.control<PictureBox>(QStringLiteral("图片框6"))->picture(),
+             wholeBlob(assets::slideshowPicture(15)));
 
     auto* timer = w.window.findChild<QTimer*>(QStringLiteral("时钟1"));
     QCOMPARE(timer->interval(), 2500);
