@@ -114,6 +114,7 @@ QWidget* createDropDownList(const ControlDescription& d)
     setColour(list, QPalette::Text, d.textColour);
     setColour(list, QPalette::Button, d.background);
     setColour(list, QPalette::Base, d.background);
+    list->view()->setPalette(list->palette()); // the dropped list is a window of its own and inherits nothing
     list->view()->setMinimumHeight(kDroppedListMinHeight);
     return list;
 }
