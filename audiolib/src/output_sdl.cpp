@@ -102,6 +102,9 @@ private:
     {
         if (m_initialised)
             return true;
+        // The host program owns SIGINT and SIGTERM: SDL would turn them into quit events that nobody reads, and a
+        // plain `kill` or the end of the session would no longer end the program.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // The native PipeWire driver starts sound much sooner than going through its PulseAudio server, so it comes
         // first unless the user chose a driver; anything else falls back to SDL's own order.
         if (!std::getenv("SDL_AUDIODRIVER")) {

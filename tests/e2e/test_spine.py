@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Start-up, playing and shutting down, with the real program on the real X and sound servers."""
 import os
+import signal
 import stat
 import subprocess
 import time
@@ -89,6 +90,12 @@ class Playing(E2ETest):
         self.assertLess(time.time() - started, 1.0)
         self.assertFalse(loud(Capture("sink2", 0.8).rms()))
         self.assertEqual(read_bytes(p.settings), before, "closing leaves the settings file alone")
+
+    def test_terminate_signal_ends_the_program(self):
+        # As at the end of a desktop session; the audio library must not take the signal for itself.
+        p = self.program().start()
+        p.process.terminate()
+        self.assertEqual(p.process.wait(timeout=3), -signal.SIGTERM)
 
 
 if __name__ == "__main__":
