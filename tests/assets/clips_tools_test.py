@@ -44,7 +44,7 @@ class FileLayout(unittest.TestCase):
     def test_layouts_round_trip(self):
         for name, lead, trail, cut in self.CASES:
             with self.subTest(name):
-                row = clips.Row(["99", "测试", "0", "44100", "128", "joint", "crc", "-", lead, trail, "20", str(cut)])
+                row = clips.Row(["99", "测试", "44100", "128", "joint", "crc", "-", lead, trail, "20", str(cut)])
                 data = clips.build(row, _tone(44100, 1.0, 2))
                 info = clips.inspect(data)
                 self.assertEqual(info["lead_in"], row.lead_in)
@@ -57,7 +57,7 @@ class FileLayout(unittest.TestCase):
         for name, rate, kbps, header, vbr in [("Info, MPEG-2.5", 11025, 64, "Info", None),
                                                ("Xing with CRC, MPEG-2", 22050, 64, "Xing", (144, 160))]:
             with self.subTest(name):
-                row = clips.Row(["99", "x", "0", str(rate), str(kbps), "mono", "crc" if vbr else "-",
+                row = clips.Row(["99", "x", str(rate), str(kbps), "mono", "crc" if vbr else "-",
                                  header + (f":{vbr[0]}-{vbr[1]}" if vbr else ""), "-", "-", "30", "0"])
                 info = clips.inspect(clips.build(row, _tone(rate, 1.0, 1)))
                 self.assertEqual(info["header"], header)

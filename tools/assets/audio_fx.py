@@ -88,7 +88,8 @@ def gunshot(rng, size=1.0, distance=0.0, tail=1.2):
     x = (_norm(crack) * (1.0 - 0.7 * distance) + _norm(blast) * 0.8 + boom * 0.7 * size)
     # the tail is the shot coming back from walls
     echo = dsp.lowpass(dsp.white(seconds, rng), 1800, 1) * np.exp(-t / (0.25 * tail)) * np.minimum(t / 0.03, 1)
-    return x * (1 - 0.5 * distance) + _norm(echo) * 0.12 * (1 + distance)
+    die = dsp.env(seconds, [(0, 1), (seconds * 0.5, 1), (seconds, 0)])
+    return (x * (1 - 0.5 * distance) + _norm(echo) * 0.12 * (1 + distance)) * die
 
 
 def casing(rng):

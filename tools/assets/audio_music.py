@@ -73,12 +73,16 @@ def pad(f, seconds, vel=1.0, rng=None):
 
 
 def bell(f, seconds, vel=1.0):
+    """A cast bell: hum, prime, minor third, fifth, nominal and bright upper partials, each with its own decay,
+    and the clang of the strike."""
     t = dsp.t_of(seconds)
     ratios = [(0.5, 1.0, 0.9), (1.0, 0.8, 1.0), (1.19, 0.6, 0.7), (1.5, 0.5, 0.5), (2.0, 0.45, 0.6), (2.52, 0.3, 0.35),
-              (3.0, 0.25, 0.25), (4.07, 0.15, 0.15)]
+              (3.0, 0.25, 0.3), (4.07, 0.15, 0.25), (5.2, 0.1, 0.18), (6.8, 0.07, 0.12), (8.3, 0.05, 0.08)]
     out = sum(a * np.exp(-t / (seconds * d * 0.5)) * np.sin(2 * np.pi * f * r * t) for r, d, a in ratios
               if f * r < dsp.SR * 0.45)
-    return out * np.minimum(t / 0.001, 1) * vel * 0.4
+    clang = dsp.bandpass(np.random.default_rng(int(f)).standard_normal(len(t)), f * 2, min(f * 12, dsp.SR * 0.4))
+    clang = clang / (np.max(np.abs(clang)) + 1e-9) * np.exp(-t / 0.015) * 0.4
+    return (out + clang) * np.minimum(t / 0.001, 1) * vel * 0.4
 
 
 def chime(f, seconds, vel=1.0):
@@ -195,17 +199,22 @@ def cymbal_cn(rng, vel=1.0, seconds=1.2):
 
 
 def gong(rng, vel=1.0, seconds=4.0, f=110, bend=0.0):
-    """A struck gong: inharmonic partials that bloom after the strike; bend > 0 makes the pitch rise."""
+    """A struck gong: a low body of inharmonic partials, a shimmer of many high ones that blooms after the
+    strike and fades first; bend > 0 makes the pitch rise, as on an opera gong."""
     t = dsp.t_of(seconds)
     out = np.zeros_like(t)
-    for r, a, d in [(1, 1, 1.0), (1.41, 0.7, 0.8), (1.83, 0.5, 0.7), (2.3, 0.5, 0.6), (2.97, 0.35, 0.45),
-                    (3.6, 0.3, 0.35), (4.42, 0.2, 0.3), (5.3, 0.15, 0.2), (6.9, 0.1, 0.15)]:
-        fr = f * r * (1 + bend * (1 - np.exp(-t / 0.3)))
-        bloom = 1 - 0.7 * np.exp(-t / (0.05 + 0.1 * r))
+    drift = 1 + bend * (1 - np.exp(-t / 0.3))
+    low = [(1, 1, 1.0), (1.41, 0.7, 0.8), (1.83, 0.5, 0.7), (2.3, 0.5, 0.6), (2.97, 0.35, 0.45), (3.6, 0.3, 0.35)]
+    high = [(r, 0.25 / np.sqrt(r), 0.25) for r in rng.uniform(4.5, 40.0, 24)]
+    for r, a, d in low + high:
+        fr = f * r * drift
+        if f * r > dsp.SR * 0.42:
+            continue
+        bloom = 1 - 0.8 * np.exp(-t / (0.04 + 0.03 * r))
         out += a * bloom * np.exp(-t / (seconds * d * 0.45)) * np.sin(2 * np.pi * np.cumsum(fr) / dsp.SR
                                                                        + rng.uniform(0, 6))
-    hit = dsp.lowpass(dsp.white(seconds, rng), 3000) * np.exp(-t / 0.02) * 0.15
-    return (out * 0.4 + hit) * vel
+    hit = dsp.lowpass(dsp.white(seconds, rng), 4000) * np.exp(-t / 0.02) * 0.2
+    return (out * 0.35 + hit) * vel
 
 
 def woodblock(rng, f=900, vel=1.0):

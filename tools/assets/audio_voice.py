@@ -80,7 +80,7 @@ def voiced(f0, vowels, kind="man", tilt=1.1, jitter=0.01, rough=0.0, rng=None, t
 def breath(seconds, vowel, kind, rng, bright=1.0):
     """Aspiration: noise through the vowel's formants, with some hiss above them."""
     x = dsp.white(seconds, rng)
-    bands = [(f, b * 3, g) for f, b, g in formants(vowel, kind)] + [(4500 * bright, 3000, 0.3)]
+    bands = [(f, b * 3, g) for f, b, g in formants(vowel, kind)] + [(4500 * bright, 3000, 0.15)]
     y = dsp.spectral(x, lambda f: sum(g * dsp.resonance(f, c, w) for c, w, g in bands) / np.sqrt(1 + (f / 8000) ** 4))
     return y / (np.max(np.abs(y)) + 1e-9)
 
@@ -165,7 +165,7 @@ def crowd_laugh(rng, seconds, voices, kinds=("man", "woman"), f0s=None, spread=0
         kind = kinds[i % len(kinds)]
         base = {"man": 135, "woman": 260, "child": 330, "baby": 420}[kind]
         f0 = (f0s[i % len(f0s)] if f0s else base) * rng.uniform(0.8, 1.3)
-        start = rng.uniform(0, min(0.6, seconds * 0.2))
+        start = 0.02 if i == 0 else rng.uniform(0, min(0.6, seconds * 0.2))  # someone laughs at once
         x = laugher(rng, kind, seconds, f0, vowel=rng.choice(["a", "a", "ə", "e", "o"]), start=start,
                     rate=rate * rng.uniform(0.8, 1.2), energy=rng.uniform(0.5, 1.0))
         bus.add(0, x, 1.0 / np.sqrt(voices), rng.uniform(-spread, spread))

@@ -7,7 +7,6 @@ bytes. 按钮41 plays the clip of 按钮28, so there is no 41.mp3.
 """
 
 import os
-import sys
 import time
 
 import numpy as np
@@ -25,108 +24,107 @@ _CEILING_DB = -2.0  # before encoding: the codec adds overshoot
 # sound frames' bit-rate range for Xing); lead-in and trailers list what sits before the first frame and after
 # the last, in file order, with sizes in bytes; frames counts whole sound frames; cut is how many bytes of one
 # more frame remain at the end (0: the file ends on a frame boundary).
-#   id label        bytes   rate  kbps mode crc header  lead-in                 trailers                      frames cut
+#id label      rate  kbps mode   crc header       lead-in                 trailers                         frames cut
 _TABLE = """
-    1  段子笑声F5 689291  44100 320 stereo -   -            -                       -                                659  703
-    2  宝宝笑声F6 256926  44100 128 stereo -   -            -                       -                                614  299
-    3  多人笑声F7 9504    16000 32  stereo -   -            -                       -                                66   0
-    4  群众笑声F8 64784   44100 128 joint  crc -            -                       -                                155  0
-    5  暴笑声F9   7746    11025 24  mono   crc -            ID3v2.3:2446            ID3v1:128                        33   0
-    6  欢呼掌声   100468  44100 192 joint  crc -            -                       -                                160  158
-    7  激烈掌声   99838   44100 192 joint  crc -            -                       -                                159  155
-    8  轻微掌声   89810   44100 192 joint  crc -            -                       -                                143  158
-    9  羡慕声     10866   11025 64  mono   -   Info         -                       -                                25   0
-    10 鄙视声     73508   44100 192 joint  crc -            -                       -                                117  156
-    11 不爽声     10030   11025 64  mono   -   Info         -                       -                                23   0
-    12 尖叫声     226478  44100 192 joint  crc -            -                       -                                361  153
-    13 搞笑1      11702   44100 128 mono   -   -            -                       -                                28   0
-    14 搞笑2      72724   44100 192 stereo -   -            zeros:626               -                                115  0
-    15 搞笑3      10031   44100 128 mono   -   -            -                       -                                24   0
-    16 搞笑4      19226   44100 128 mono   -   -            -                       -                                46   0
-    17 搞笑5      7941    44100 128 mono   -   -            -                       -                                19   0
-    18 搞笑6      12538   44100 128 mono   -   -            -                       -                                30   0
-    19 搞笑7      17972   44100 128 mono   -   -            -                       -                                43   0
-    20 贱笑       116142  44100 192 joint  crc -            -                       -                                185  158
-    21 男吻       25496   44100 128 joint  crc -            -                       -                                61   0
-    22 女吻       7653    44100 128 mono   crc -            -                       APEv2:83+ID3v1:128               17   337
-    23 心跳声     47282   22050 80  mono   -   Info         -                       -                                180  0
-    24 打喷嚏     12693   44100 192 joint  crc -            -                       -                                20   154
-    25 打呼噜     40893   44100 192 joint  crc -            -                       -                                65   142
-    26 女麦骚     45584   22050 128 mono   crc -            -                       APEv2:154+ID3v1:128              108  162
-    27 女呻吟     401658  44100 128 mono   -   -            -                       -                                961  0
-    28 女孩哭声   55969   22050 64  mono   crc -            -                       -                                267  171
-    29 女鬼叫声   30137   44100 128 mono   -   -            ID3v2.3:4096            ID3v1:128                        62   0
-    30 邪恶笑声   29650   22050 128 mono   crc -            -                       APEv2:81+ID3v1:128               70   184
-    31 气势片头   512000  44100 128 joint  -   -            -                       -                                1225 0
-    32 fcwr片头   1071690 44100 128 stereo -   -            ID3v2.3:4096+zeros:417  ID3v1:128                        2553 0
-    33 fcwr入场   552224  44100 128 joint  crc -            -                       APEv2:411+Lyrics3v2:68+ID3v1:128 1319 329
-    34 fcwr灯亮   84507   44100 128 joint  crc -            -                       APEv2:83+ID3v1:128               201  286
-    35 fcwr灯灭   67190   44100 128 stereo -   -            ID3v2.3:1024            ID3v1:128                        158  0
-    36 男人笑声   13968   16000 32  stereo -   -            -                       -                                97   0
-    37 催电话费   218140  44100 128 mono   -   -            ID3v2.3:256             ID3v1:128                        521  0
-    38 男人咳嗽   12693   44100 192 joint  crc -            -                       -                                20   154
-    39 鞭打男人   339844  44100 128 stereo -   -            ID3v2.3:4096+zeros:417  ID3v1:128                        802  0
-    40 男人叫声   14255   44100 128 mono   -   -            ID3v2.3:4096            ID3v1:128                        24   0
-    41 女孩哭声   55969   22050 64  mono   crc -            -                       -                                267  171
-    42 男孩哭声   84017   22050 64  mono   crc -            ID3v2.3:4096            ID3v1:128                        381  172
-    43 娃娃搞笑   249104  44100 128 joint  crc -            -                       -                                596  0
-    44 婴儿笑声   174445  44100 192 joint  crc -            -                       -                                278  156
-    45 婴儿哭声   74982   22050 64  mono   crc -            -                       -                                358  167
-    46 打饱嗝     6659    22050 80  mono   -   -            zeros:261               ID3v1:128                        24   0
-    47 哈欠声     49319   22050 80  mono   -   -            zeros:261               APEv2:81+ID3v1:128               187  0
-    48 小孩笑声   20880   16000 32  stereo -   -            -                       -                                145  0
-    49 贾乐乐搞笑 377398  44100 128 joint  -   Info         ID3v2.4:1108            ID3v1:128                        899  0
-    50 搞笑忐忑   292679  44100 48  mono   -   -            ID3v2.3:1024            ID3v1:128                        1860 0
-    51 霍天乐搞笑 155496  22050 40  mono   -   -            ID3v2.3:256             APEv2:206+ID3v1:128              1186 0
-    52 霍天乐笑声 84858   44100 192 joint  crc -            -                       -                                135  221
-    53 做人厚道点 48426   44100 192 joint  crc -            -                       -                                77   152
-    54 打架现场   521322  44100 128 stereo -   -            zeros:417               ID3v1:128                        1246 0
-    55 放屁声     12910   44100 128 mono   crc -            -                       APEv2:83+ID3v1:128               30   160
-    56 八戒背媳妇 200352  24000 32  mono   crc -            -                       -                                2087 0
-    57 群斗剑击声 42479   11025 32  mono   crc Xing:64-96   ID3v2.3:4352            ID3v1:128                        72   300
-    58 枪声枪战   308916  22050 128 joint  crc -            ID3v2.3:4096            ID3v1:128                        729  0
-    59 直升飞机   123041  44100 192 joint  crc -            -                       -                                196  161
-    60 鬼火声     22368   24000 32  mono   crc -            -                       -                                233  0
-    61 警车       172267  44100 128 joint  -   -            -                       Lyrics3v2:68                     412  0
-    62 乌鸦飞过   49685   44100 192 joint  crc -            -                       -                                79   157
-    63 狼叫       60566   22050 96  joint  crc -            ID3v2.3:2446            ID3v1:128                        185  0
-    64 打人       125454  44100 128 joint  crc -            ID3v2.3:2446            ID3v1:128                        294  0
-    65 小孩对骂   98813   44100 64  mono   crc -            ID3v2.3:256             ID3v1:128                        471  0
-    66 救护车     44023   44100 192 joint  crc -            -                       -                                70   137
-    67 汽发动车   114102  44100 128 joint  -   -            -                       -                                273  0
-    68 汽车漂移   73560   44100 128 joint  -   -            -                       -                                176  0
-    69 火车鸣笛   26643   22050 64  mono   crc Xing:144-160 -                       Lyrics3v2:68                     51   300
-    70 Windows    461137  44100 128 joint  -   -            -                       ID3v1:128                        1103 0
-    71 刹车       22165   22050 64  mono   crc Xing:144-160 -                       Lyrics3v2:65                     42   300
-    72 货车鸣笛   17251   11025 32  mono   crc Xing:64-96   -                       Lyrics3v2:68                     32   300
-    73 火灾报警   650762  44100 192 mono   crc -            -                       -                                1038 0
-    74 狗叫音效   66584   11025 24  joint  -   -            -                       ID3v1:128                        424  0
-    75 砸玻璃声   104616  44100 128 stereo -   -            zeros:417               ID3v1:128                        249  0
-    76 开枪       57832   44100 192 joint  crc -            -                       -                                92   154
-    77 敲锣声     80743   44100 128 joint  -   -            ID3v2.3:4096+ID3v2.4:33 ID3v1:128                        183  0
-    78 赌神出场   651180  44100 128 joint  -   -            -                       -                                1558 0
-    79 魔幻气氛   541233  44100 192 joint  crc -            -                       Lyrics3v2:69                     863  116
-    80 新闻联播   516123  44100 192 joint  crc -            -                       -                                823  152
-    81 打雷       129567  44100 128 joint  -   -            -                       -                                310  0
-    82 大雨       555534  44100 128 joint  crc -            ID3v2.3:2446            ID3v1:128                        1323 0
-    83 摩托车     65014   11025 128 mono   crc -            -                       Lyrics3v2:68                     77   580
-    84 手枪声音   56562   44100 192 joint  crc -            -                       -                                90   138
-    85 AK47开枪   59965   44100 128 stereo crc -            zeros:417               APEv2:206+ID3v1:128              142  0
-    86 敲钟声     37616   44100 128 joint  -   -            ID3v2.3:221+data:197    ID3v1:128                        88   290
-    87 冲马桶     191851  44100 192 mono   crc -            -                       Lyrics3v2:68                     305  567
-    88 敲门       79000   22050 128 mono   crc -            -                       APEv2:109+ID3v1:128              188  187
-    89 倒硬币     254119  44100 128 joint  -   -            -                       -                                608  0
-    90 倒水       140434  44100 128 joint  -   -            -                       -                                336  0
+1   段子笑声F5 44100 320  stereo -   -            -                       -                                659    703
+2   宝宝笑声F6 44100 128  stereo -   -            -                       -                                614    299
+3   多人笑声F7 16000 32   stereo -   -            -                       -                                66     0
+4   群众笑声F8 44100 128  joint  crc -            -                       -                                155    0
+5   暴笑声F9   11025 24   mono   crc -            ID3v2.3:2446            ID3v1:128                        33     0
+6   欢呼掌声   44100 192  joint  crc -            -                       -                                160    158
+7   激烈掌声   44100 192  joint  crc -            -                       -                                159    155
+8   轻微掌声   44100 192  joint  crc -            -                       -                                143    158
+9   羡慕声     11025 64   mono   -   Info         -                       -                                25     0
+10  鄙视声     44100 192  joint  crc -            -                       -                                117    156
+11  不爽声     11025 64   mono   -   Info         -                       -                                23     0
+12  尖叫声     44100 192  joint  crc -            -                       -                                361    153
+13  搞笑1      44100 128  mono   -   -            -                       -                                28     0
+14  搞笑2      44100 192  stereo -   -            zeros:626               -                                115    0
+15  搞笑3      44100 128  mono   -   -            -                       -                                24     0
+16  搞笑4      44100 128  mono   -   -            -                       -                                46     0
+17  搞笑5      44100 128  mono   -   -            -                       -                                19     0
+18  搞笑6      44100 128  mono   -   -            -                       -                                30     0
+19  搞笑7      44100 128  mono   -   -            -                       -                                43     0
+20  贱笑       44100 192  joint  crc -            -                       -                                185    158
+21  男吻       44100 128  joint  crc -            -                       -                                61     0
+22  女吻       44100 128  mono   crc -            -                       APEv2:83+ID3v1:128               17     337
+23  心跳声     22050 80   mono   -   Info         -                       -                                180    0
+24  打喷嚏     44100 192  joint  crc -            -                       -                                20     154
+25  打呼噜     44100 192  joint  crc -            -                       -                                65     142
+26  女麦骚     22050 128  mono   crc -            -                       APEv2:154+ID3v1:128              108    162
+27  女呻吟     44100 128  mono   -   -            -                       -                                961    0
+28  女孩哭声   22050 64   mono   crc -            -                       -                                267    171
+29  女鬼叫声   44100 128  mono   -   -            ID3v2.3:4096            ID3v1:128                        62     0
+30  邪恶笑声   22050 128  mono   crc -            -                       APEv2:81+ID3v1:128               70     184
+31  气势片头   44100 128  joint  -   -            -                       -                                1225   0
+32  fcwr片头   44100 128  stereo -   -            ID3v2.3:4096+zeros:417  ID3v1:128                        2553   0
+33  fcwr入场   44100 128  joint  crc -            -                       APEv2:411+Lyrics3v2:68+ID3v1:128 1319   329
+34  fcwr灯亮   44100 128  joint  crc -            -                       APEv2:83+ID3v1:128               201    286
+35  fcwr灯灭   44100 128  stereo -   -            ID3v2.3:1024            ID3v1:128                        158    0
+36  男人笑声   16000 32   stereo -   -            -                       -                                97     0
+37  催电话费   44100 128  mono   -   -            ID3v2.3:256             ID3v1:128                        521    0
+38  男人咳嗽   44100 192  joint  crc -            -                       -                                20     154
+39  鞭打男人   44100 128  stereo -   -            ID3v2.3:4096+zeros:417  ID3v1:128                        802    0
+40  男人叫声   44100 128  mono   -   -            ID3v2.3:4096            ID3v1:128                        24     0
+41  女孩哭声   22050 64   mono   crc -            -                       -                                267    171
+42  男孩哭声   22050 64   mono   crc -            ID3v2.3:4096            ID3v1:128                        381    172
+43  娃娃搞笑   44100 128  joint  crc -            -                       -                                596    0
+44  婴儿笑声   44100 192  joint  crc -            -                       -                                278    156
+45  婴儿哭声   22050 64   mono   crc -            -                       -                                358    167
+46  打饱嗝     22050 80   mono   -   -            zeros:261               ID3v1:128                        24     0
+47  哈欠声     22050 80   mono   -   -            zeros:261               APEv2:81+ID3v1:128               187    0
+48  小孩笑声   16000 32   stereo -   -            -                       -                                145    0
+49  贾乐乐搞笑 44100 128  joint  -   Info         ID3v2.4:1108            ID3v1:128                        899    0
+50  搞笑忐忑   44100 48   mono   -   -            ID3v2.3:1024            ID3v1:128                        1860   0
+51  霍天乐搞笑 22050 40   mono   -   -            ID3v2.3:256             APEv2:206+ID3v1:128              1186   0
+52  霍天乐笑声 44100 192  joint  crc -            -                       -                                135    221
+53  做人厚道点 44100 192  joint  crc -            -                       -                                77     152
+54  打架现场   44100 128  stereo -   -            zeros:417               ID3v1:128                        1246   0
+55  放屁声     44100 128  mono   crc -            -                       APEv2:83+ID3v1:128               30     160
+56  八戒背媳妇 24000 32   mono   crc -            -                       -                                2087   0
+57  群斗剑击声 11025 32   mono   crc Xing:64-96   ID3v2.3:4352            ID3v1:128                        72     300
+58  枪声枪战   22050 128  joint  crc -            ID3v2.3:4096            ID3v1:128                        729    0
+59  直升飞机   44100 192  joint  crc -            -                       -                                196    161
+60  鬼火声     24000 32   mono   crc -            -                       -                                233    0
+61  警车       44100 128  joint  -   -            -                       Lyrics3v2:68                     412    0
+62  乌鸦飞过   44100 192  joint  crc -            -                       -                                79     157
+63  狼叫       22050 96   joint  crc -            ID3v2.3:2446            ID3v1:128                        185    0
+64  打人       44100 128  joint  crc -            ID3v2.3:2446            ID3v1:128                        294    0
+65  小孩对骂   44100 64   mono   crc -            ID3v2.3:256             ID3v1:128                        471    0
+66  救护车     44100 192  joint  crc -            -                       -                                70     137
+67  汽发动车   44100 128  joint  -   -            -                       -                                273    0
+68  汽车漂移   44100 128  joint  -   -            -                       -                                176    0
+69  火车鸣笛   22050 64   mono   crc Xing:144-160 -                       Lyrics3v2:68                     51     300
+70  Windows    44100 128  joint  -   -            -                       ID3v1:128                        1103   0
+71  刹车       22050 64   mono   crc Xing:144-160 -                       Lyrics3v2:65                     42     300
+72  货车鸣笛   11025 32   mono   crc Xing:64-96   -                       Lyrics3v2:68                     32     300
+73  火灾报警   44100 192  mono   crc -            -                       -                                1038   0
+74  狗叫音效   11025 24   joint  -   -            -                       ID3v1:128                        424    0
+75  砸玻璃声   44100 128  stereo -   -            zeros:417               ID3v1:128                        249    0
+76  开枪       44100 192  joint  crc -            -                       -                                92     154
+77  敲锣声     44100 128  joint  -   -            ID3v2.3:4096+ID3v2.4:33 ID3v1:128                        183    0
+78  赌神出场   44100 128  joint  -   -            -                       -                                1558   0
+79  魔幻气氛   44100 192  joint  crc -            -                       Lyrics3v2:69                     863    116
+80  新闻联播   44100 192  joint  crc -            -                       -                                823    152
+81  打雷       44100 128  joint  -   -            -                       -                                310    0
+82  大雨       44100 128  joint  crc -            ID3v2.3:2446            ID3v1:128                        1323   0
+83  摩托车     11025 128  mono   crc -            -                       Lyrics3v2:68                     77     580
+84  手枪声音   44100 192  joint  crc -            -                       -                                90     138
+85  AK47开枪   44100 128  stereo crc -            zeros:417               APEv2:206+ID3v1:128              142    0
+86  敲钟声     44100 128  joint  -   -            ID3v2.3:221+data:197    ID3v1:128                        88     290
+87  冲马桶     44100 192  mono   crc -            -                       Lyrics3v2:68                     305    567
+88  敲门       22050 128  mono   crc -            -                       APEv2:109+ID3v1:128              188    187
+89  倒硬币     44100 128  joint  -   -            -                       -                                608    0
+90  倒水       44100 128  joint  -   -            -                       -                                336    0
 """
 
 SHARED = {41: 28}
-TOTAL_BYTES = 14_300_000
 
 
 class Row:
     def __init__(self, fields):
-        (cid, self.label, nbytes, rate, kbps, self.mode, crc, header, lead, trail, frames, cut) = fields
-        self.id, self.bytes, self.rate, self.kbps = int(cid), int(nbytes), int(rate), int(kbps)
+        (cid, self.label, rate, kbps, self.mode, crc, header, lead, trail, frames, cut) = fields
+        self.id, self.rate, self.kbps = int(cid), int(rate), int(kbps)
         self.crc = crc == "crc"
         self.header, _, vbr = header.partition(":")
         self.header = "" if self.header == "-" else self.header

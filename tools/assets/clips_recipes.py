@@ -95,7 +95,7 @@ def snicker(rng, seconds):
     at = 0.05
     for i in range(4):
         b = vo.laugh_bout(rng, "man", int(rng.integers(4, 8)), 230, 170, rate=7.5, vowel=str(rng.choice(["i", "e"])),
-                          breathy=0.6, duty=0.35, tilt=1.5, rough=0.1)
+                          breathy=0.35, duty=0.4, tilt=1.3, rough=0.1)
         bus.add(at, b, 0.9 - 0.1 * i)
         at += len(b) / dsp.SR + 0.05
         sniff = vo.breath(0.18, "i", "man", rng, bright=1.5) * env(0.18, [(0, 0), (0.1, 1), (0.18, 0)])
@@ -365,6 +365,8 @@ def comedy_routine(rng, seconds, f0=130, kind="man", syll_rate=6.5, excite=1.3, 
         else:
             bus.add(at, sad_trombone(rng, 1.2), 0.4)
         ld = min(rng.uniform(1.8, 2.8), seconds - at)
+        if ld < 0.8:
+            break
         laugh = vo.crowd_laugh(rng, ld, crowd, kinds=("man", "woman"), room=0.3,
                                energy_curve=env(ld, [(0, 0.3), (0.3, 1), (ld, 0)]))
         bus.add(at + 0.1, laugh, 0.8)
@@ -556,7 +558,7 @@ def weary_moans(rng, seconds):
         v1 = str(rng.choice(["a", "ə", "m", "o"]))
         v = vo.voiced(f, [(0, v1), (d, "m" if rng.random() < 0.5 else "ə")], "woman", tilt=1.4, rough=0.1, rng=rng)
         air = vo.breath(d, v1, "woman", rng)
-        bus.add(at, (v * 0.8 + air * 0.3) * dsp.adsr(d, 0.15, 0.3, 0.7, d * 0.4), rng.uniform(0.7, 1.0))
+        bus.add(at, (v * 0.8 + air * 0.18) * dsp.adsr(d, 0.15, 0.3, 0.7, d * 0.4), rng.uniform(0.7, 1.0))
         at += d + 0.1
         i = rng.uniform(0.4, 0.8)
         bus.add(at, vo.inhale(rng, "woman", i), 0.5)
@@ -640,8 +642,9 @@ def yawn(rng, seconds):
     bus = Timeline(seconds, stereo=False)
     d = 1.6
     f = vo.glide(d, [(0, 180), (d, 260)])
-    v = vo.voiced(f, [(0, "ə"), (d, "a")], "man", tilt=1.5, rng=rng) * env(d, [(0, 0), (d, 0.5)], 2)
-    bus.add(0.1, v + vo.breath(d, "a", "man", rng) * env(d, [(0, 0), (d * 0.5, 0.5), (d, 0.7)]) * 0.5)
+    v = vo.voiced(f, [(0, "ə"), (d, "a")], "man", tilt=1.5, rng=rng) * env(d, [(0, 0), (d * 0.85, 0.7), (d, 0)], 2)
+    air = vo.breath(d, "a", "man", rng) * env(d, [(0, 0), (d * 0.5, 0.5), (d * 0.85, 0.7), (d, 0)]) * 0.5
+    bus.add(0.1, v + air)
     d2 = 2.6
     f2 = vo.glide(d2, [(0, 300), (0.4, 320), (d2, 110)]) * vo.vibrato(d2, 4, 0.01, rng)
     v2 = vo.voiced(f2, [(0, "a"), (d2 * 0.6, "o"), (d2 * 0.9, "m")], "man", tilt=1.1, rng=rng)
@@ -862,7 +865,7 @@ def news_theme(rng, seconds):
     fan = ["c5:0.75 g4:0.25 c5:0.5 e5:0.5 g5:2", "a5:0.75 g5:0.25 e5:0.5 c5:0.5 d5:2",
            "e5:0.75 d5:0.25 c5:0.5 e5:0.5 g5:1 c6:1", "b5:0.75 a5:0.25 g5:0.5 f5:0.5 g5:2"]
     prog = [["c3", "e3", "g3", "c4"], ["f3", "a3", "c4", "f4"], ["a2", "c3", "e3", "a3"], ["g2", "b2", "d3", "g3"]]
-    bars = int((beats - 4) // 4) - 2
+    bars = int((beats - 4) // 4) - 1
     for bar in range(bars):
         ch = prog[bar % 4]
         b0 = b + bar * 4
@@ -1029,8 +1032,9 @@ def ghost_fire(rng, seconds):
     for i in range(3):
         d = rng.uniform(2.0, 3.0)
         f = vo.glide(d, [(0, rng.uniform(600, 900)), (d, rng.uniform(250, 400))]) * vo.vibrato(d, 5, 0.02, rng)
-        bus.add(rng.uniform(0.2, seconds - d), np.sin(2 * np.pi * np.cumsum(f) / dsp.SR) * dsp.adsr(d, 0.4, 0.3, 0.7, 0.8),
-                0.3, rng.uniform(-0.6, 0.6))
+        at = rng.uniform(0.2, seconds - d)
+        tone = np.sin(2 * np.pi * np.cumsum(f) / dsp.SR) * dsp.adsr(d, 0.4, 0.3, 0.7, 0.8)
+        bus.add(at, tone, 0.3, rng.uniform(-0.6, 0.6))
     t = dsp.t_of(seconds)
     drone = np.sin(2 * np.pi * 55 * t) + 0.5 * np.sin(2 * np.pi * 58.3 * t)
     bus.add(0, drone * env(seconds, [(0, 0), (1, 1), (seconds - 1, 1), (seconds, 0)]), 0.2)
@@ -1137,10 +1141,14 @@ def truck_horn(rng, seconds):
 def fire_alarm(rng, seconds):
     """An alarm bell rattling away, then an electronic whoop taking over, both in a corridor."""
     t = dsp.t_of(seconds)
-    strikes = (np.sin(2 * np.pi * 18 * t) > 0.3).astype(float)
-    strikes = dsp.lowpass(strikes, 400, 1)
-    bell = sum(a * np.sin(2 * np.pi * f * t) for f, a in ((1180, 1.0), (2950, 0.5), (4400, 0.3), (6100, 0.15)))
-    bell = bell * (0.3 + 0.7 * strikes)
+    # the hammer hits the gong 18 times a second; every hit rings the same partials again
+    hits = np.zeros_like(t)
+    times = np.arange(0.02, 13.5, 1 / 18.0) + rng.normal(0, 0.002, len(np.arange(0.02, 13.5, 1 / 18.0)))
+    hits[(times * dsp.SR).astype(int)] = rng.uniform(0.8, 1.0, len(times))
+    tr = dsp.t_of(0.4)
+    ring = sum(a * np.sin(2 * np.pi * f * tr) * np.exp(-tr / d)
+               for f, a, d in ((1180, 1.0, 0.25), (2950, 0.5, 0.12), (4400, 0.35, 0.08), (6100, 0.2, 0.05)))
+    bell = dsp.convolve(hits, ring)[:len(t)]
     sweep = 600 + 700 * ((t % 1.2) / 1.2)
     whoop = fx.horn_tone(sweep, None) * ((t % 1.2) < 1.0)
     mix = bell * env(seconds, [(0, 1), (12, 1), (13.5, 0.3), (seconds, 0.3)]) + \
@@ -1188,7 +1196,8 @@ def single_shot(rng, seconds):
 
 def gong_strikes(rng, seconds):
     bus = Timeline(seconds)
-    bus.add(0.05, mu.gong(rng, 1.0, seconds, 160, bend=-0.03), 1.0)
+    bus.add(0.05, mu.gong(rng, 1.0, seconds, 150, bend=-0.02), 1.0)
+    bus.add(2.4, mu.gong(rng, 0.6, seconds - 2.4, 150, bend=-0.02), 0.7)
     return _room(bus.out, 1.5, 0.15)
 
 
@@ -1241,7 +1250,6 @@ def bell_strikes(rng, seconds):
 
 
 def toilet_flush(rng, seconds):
-    t = dsp.t_of(seconds)
     lever = fx.knock(rng, 0.6) * 0.5
     rush = dsp.moving_filter(dsp.white(seconds, rng),
                              lambda tt, f: dsp.resonance(f, 700 + 600 * np.clip(tt / 2.5, 0, 1), 1500))
