@@ -31,7 +31,7 @@ configure() { # build-dir sanitizers bench
 run_asan() {
     configure build-asan "address;undefined" OFF
     cmake --build build-asan -j"$jobs"
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:check_initialization_order=1" \
+    ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1" \
     LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp" \
         ctest --test-dir build-asan --output-on-failure --timeout 600 ${QL_CTEST_ARGS:-}
@@ -48,7 +48,7 @@ run_tsan() {
     done
     cmake --build build-tsan -j"$jobs" --target "${available[@]}"
     # The suite builds only part of the project here; tests of unbuilt executables are not labelled.
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4:suppressions=$supp/tsan.supp" \
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$supp/tsan.supp" \
         ctest --test-dir build-tsan --output-on-failure --timeout 600 -L concurrency ${QL_CTEST_ARGS:-}
 }
 

@@ -35,6 +35,12 @@ constexpr std::uint32_t kRate = 44100;
 // Resident memory may settle a little after the warm-up (allocator arenas of the worker threads); growth beyond this
 // over the rest of the run is a leak.
 constexpr long kRssSlackKiB = 16 * 1024;
+// Sanitizers keep freed memory in quarantine and shadow it, so resident memory says nothing about leaks there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryChecked = false;
+#else
+constexpr bool kMemoryChecked = true;
+#endif
 // Exit status that CTest reads as "skipped" (no sound server and QL_NO_SERVICES=1).
 constexpr int kSkipped = 77;
 
@@ -237,7 +243,8 @@ int main(int argc, char** argv)
     expect(live == 0 || currentAlive, "the stream alive at the end is the last one started");
     expect(reopened, "the default device opens again after the run");
     expect(threadsAtEnd <= threadsAtStart, "no threads left behind");
-    expect(rssAtEnd - rssAfterWarmup <= kRssSlackKiB, "resident memory does not grow after the warm-up");
+    expect(!kMemoryChecked || rssAtEnd - rssAfterWarmup <= kRssSlackKiB,
+           "resident memory does not grow after the warm-up");
     expect(done[kPlay] > 0 && done[kStop] > 0 && done[kVolume] > 0 && done[kSwitch] > 0, "every operation ran");
     return ok ? 0 : 1;
 }
