@@ -181,7 +181,9 @@ def render(row):
     sig = dsp.fade(sig, 0.002, 0.06)
     sig = dsp.resample(sig, work, row.rate)
     dsp.set_rate(row.rate)
-    return sig - np.mean(sig, axis=-1, keepdims=True)
+    # a high pass rather than removing the mean: a mean taken over the whole clip would leave an offset, and
+    # a click at each end, wherever the clip is silent
+    return dsp.highpass(sig, 18, 2)
 
 
 def _encode_frames(row, sig, want):

@@ -1177,6 +1177,7 @@ def dogs_barking(rng, seconds):
 
 
 def glass_smash(rng, seconds):
+    """A pane bursting: the crash, a shower of shards, then stragglers dropping out of the frame and settling."""
     bus = Timeline(seconds)
     bus.add(0.05, fx.burst(rng, 0.5, 800, 12000, 0.12), 0.9)
     bus.add(0.05, fx.thud(rng, 0.6, 0.3), 0.5)
@@ -1184,6 +1185,13 @@ def glass_smash(rng, seconds):
         at = 0.05 + rng.exponential(0.5)
         if at < seconds - 0.3:
             bus.add(at, fx.tinkle(rng, 0.25), 0.6 * np.exp(-at / 1.2) + 0.05, rng.uniform(-0.8, 0.8))
+    if seconds > 4:
+        late = seconds * 0.45
+        bus.add(late, fx.burst(rng, 0.3, 1500, 12000, 0.05), 0.35, 0.4)
+        for k in range(30):
+            at = late + rng.exponential(0.6)
+            if at < seconds - 0.3:
+                bus.add(at, fx.tinkle(rng, 0.25), 0.25 * np.exp(-(at - late) / 0.8) + 0.03, rng.uniform(-0.6, 0.8))
     return _room(bus.out, 0.8, 0.15)
 
 
@@ -1256,8 +1264,8 @@ def toilet_flush(rng, seconds):
     rush = rush / np.max(np.abs(rush)) * env(seconds, [(0, 0), (0.4, 1), (3.0, 0.9), (4.5, 0.3), (seconds, 0.1)])
     gurgle = fx.bubbles(rng, seconds, 30, 200, 900) * env(seconds, [(0, 0), (2.5, 0.2), (3.5, 1), (5.5, 0.2),
                                                                    (seconds, 0)])
-    refill = dsp.bandpass(dsp.white(seconds, rng), 2000, 7000) * env(seconds, [(0, 0), (4.5, 0), (5.5, 0.15),
-                                                                              (seconds, 0.1)])
+    refill = dsp.bandpass(dsp.white(seconds, rng), 1200, 5000) * env(seconds, [(0, 0), (4.5, 0), (5.5, 0.05),
+                                                                              (seconds, 0.03)])
     bus = Timeline(seconds, stereo=False)
     bus.add(0.0, lever)
     bus.add(0.0, rush + gurgle * 0.6 + refill)
