@@ -32,6 +32,9 @@ def close_quickly(test, p, limit=1.0):
     try:
         code = p.process.wait(timeout=10)
     except subprocess.TimeoutExpired:
+        # Ended here, so that one hang does not leave a second program listening to the next test's keys.
+        p.process.kill()
+        p.process.wait()
         test.fail(f"the process hangs after the close request: {p.stderr()[-2000:]}")
     elapsed = time.time() - started
     assert_not_crashed(test, p, code)
