@@ -31,6 +31,8 @@ configure() { # build-dir sanitizers bench
 run_asan() {
     configure build-asan "address;undefined" OFF
     cmake --build build-asan -j"$jobs"
+    # Ten closes in flight instead of fifty: the sanitizers look for faults, the plain run for rare timing.
+    QL_SHUTDOWN_STARTS=${QL_SHUTDOWN_STARTS:-10} \
     ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1" \
     LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp" \
