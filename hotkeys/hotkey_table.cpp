@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hotkey_table.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -52,14 +53,31 @@ std::int32_t HotkeyTable::registerHotkey(HotkeyAction action, std::int32_t keyCo
     return id;
 }
 
-void HotkeyTable::onPollTimer() { pollKeys(); }
+void HotkeyTable::onPollTimer()
+{
+    if (!poll() || !m_keyboard)
+        return;
+    // While any key is involved (down, pressed since the last query, or an entry latched) the 10 ms poll runs on:
+    // that is what the firing rules are defined on. A quiet keyboard with every latch clear, though, gives the
+    // same snapshot and the same table on every further poll, so those polls are pure cost; instead the timer
+    // sleeps until the keyboard reports news, and then polls at once, which also brings the action sooner than the
+    // next tick would. A keyboard that cannot wake us keeps the plain period.
+    const int fd = m_keyboard->wakeFd();
+    if (fd >= 0 && m_pollTimer && m_pollTimer->pauseUntilReadable(fd))
+        m_keyboard->pollPaused();
+}
 
-void HotkeyTable::pollKeys()
+void HotkeyTable::pollKeys() { poll(); }
+
+bool HotkeyTable::poll()
 {
     // One reading of the whole keyboard per poll: every entry is judged on the same instant.
     KeyStateSnapshot snapshot;
     if (m_keyboard)
         m_keyboard->readSnapshot(snapshot);
+
+    const bool quietKeyboard =
+        std::all_of(snapshot.words.begin(), snapshot.words.end(), [](std::int16_t word) { return word == 0; });
 
     const auto down = [&snapshot](int virtualKey) { return snapshot.word(virtualKey) < 0; };
     const std::int32_t held = (down(kVkAlt) ? kModAlt : 0) + (down(kVkControl) ? kModCtrl : 0) +
@@ -88,6 +106,8 @@ void HotkeyTable::pollKeys()
         const HotkeyAction action = entry.action; // a copy: a synchronous launcher's action may grow the table
         m_launcher.launch(action, entry.id);
     }
+    return quietKeyboard &&
+           std::none_of(m_entries.begin(), m_entries.end(), [](const HotkeyEntry& entry) { return entry.latched; });
 }
 
 } // namespace hotkeys

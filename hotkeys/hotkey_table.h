@@ -42,6 +42,11 @@ public:
     virtual ~KeyboardState() = default;
     // Fills all 255 words at once; the "pressed since" bits are cleared by this query.
     virtual void readSnapshot(KeyStateSnapshot& snapshot) = 0;
+    // A file descriptor that turns readable as soon as the keyboard has news (a key went down or up), or -1 when
+    // this keyboard has none; only then may the poll stop while the keyboard is quiet. Asked right after a query.
+    virtual int wakeFd() { return -1; }
+    // The poll has stopped until wakeFd() turns readable; the next query should be exact, whatever it costs.
+    virtual void pollPaused() {}
 };
 
 // A repeating timer whose callback runs on the thread that owns the table.
@@ -49,6 +54,9 @@ class PollTimer {
 public:
     virtual ~PollTimer() = default;
     virtual void start(int periodMs, std::function<void()> callback) = 0;
+    // Stops the period until fd turns readable; then runs the callback at once and resumes the period from there.
+    // False when this timer cannot watch a descriptor: it then simply keeps its period.
+    virtual bool pauseUntilReadable(int /*fd*/) { return false; }
 };
 
 class PollTimerFactory {
@@ -97,11 +105,15 @@ public:
     std::int32_t registerHotkey(HotkeyAction action, std::int32_t keyCode, std::int32_t modifiers = 0,
                                 std::int32_t extraKey = 0, std::int32_t pollIntervalMs = 0);
     void pollKeys();
+    // One poll; on a quiet keyboard with a wake source it also stops the timer until the keyboard has news.
     void onPollTimer();
 
     const std::vector<HotkeyEntry>& entries() const { return m_entries; }
 
 private:
+    // Returns true when the poll changed nothing and repeating it would change nothing either.
+    bool poll();
+
     KeyboardState* m_keyboard;
     PollTimerFactory& m_timers;
     ThreadActionLauncher m_threadLauncher;

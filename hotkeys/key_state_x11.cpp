@@ -220,6 +220,20 @@ void KeyStateX11::readSnapshot(KeyStateSnapshot& snapshot) {
     m_pressed = {};
 }
 
+int KeyStateX11::wakeFd() {
+    // Events already taken off the socket into Xlib's queue would never make it readable: waiting then could
+    // sleep through a key press. A query leaves that queue empty, so this answers -1 only in odd cases.
+    if (XEventsQueued(m_display, QueuedAlready) > 0)
+        return -1;
+    return ConnectionNumber(m_display);
+}
+
+void KeyStateX11::pollPaused() {
+    // The periodic re-read guards against raw events we never got; it only matters while the poll runs. After a
+    // quiet spell of any length, re-read once on the first query instead.
+    m_resyncDue = true;
+}
+
 std::unique_ptr<KeyboardState> createKeyboardState() {
     std::string whyNot;
     auto state = KeyStateX11::open({}, whyNot);

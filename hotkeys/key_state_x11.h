@@ -17,7 +17,8 @@ namespace hotkeys {
 // root window feed the key-down state and the "pressed since the last query" bit, so the focused program still
 // gets every key, and a press and release that both fall between two queries are not lost. The events are
 // drained without blocking on a private connection; the server's keymap is re-read only now and then to stay
-// exact, so an idle poll costs no round trip.
+// exact, so an idle poll costs no round trip. The connection's socket is the wake source: a raw event makes it
+// readable, so a poll that has stopped on a quiet keyboard can wait on it rather than on a clock.
 class KeyStateX11 final : public KeyboardState {
 public:
     struct Options {
@@ -33,6 +34,8 @@ public:
     KeyStateX11& operator=(const KeyStateX11&) = delete;
 
     void readSnapshot(KeyStateSnapshot& snapshot) override;
+    int wakeFd() override;
+    void pollPaused() override;
 
 private:
     KeyStateX11(_XDisplay* display, int xiOpcode, const Options& options);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What the idle hotkey poll costs: the seven shortcut bindings on the X11 backend, polled every 10 ms by the Qt
-// timer on a private Xvfb, measured as a share of one core for this process and for the X server, against a window
-// with no poller at all. The same is measured for a poll that asks the server for its keymap on every tick.
+// What the idle hotkey poll costs: the seven shortcut bindings on the X11 backend and the Qt timer on a private Xvfb,
+// measured as a share of one core for this process and for the X server, against a window with no poller at all.
+// The shipped path stops the timer on a quiet keyboard and waits on the X connection instead; for comparison the
+// same is measured for the plain 10 ms poll that never stops, and for one that asks for the keymap on every tick.
 //
 //   hotkeys_idle [--seconds N]     (N per window, default 60)
 #include "hotkey_table.h"
@@ -121,19 +122,23 @@ struct PrivateXvfb {
     }
 };
 
-// Counts the polls that reached the keyboard, so the report shows the rate the timer really achieved.
+// Counts the polls that reached the keyboard, so the report shows the rate the timer really achieved. Without
+// mayPause it hides the keyboard's wake source, which keeps the poll at its period as a keyboard without one would.
 class CountingKeyboard final : public KeyboardState {
 public:
-    explicit CountingKeyboard(KeyboardState& inner) : m_inner(inner) {}
+    CountingKeyboard(KeyboardState& inner, bool mayPause) : m_inner(inner), m_mayPause(mayPause) {}
     void readSnapshot(KeyStateSnapshot& snapshot) override
     {
         ++polls;
         m_inner.readSnapshot(snapshot);
     }
+    int wakeFd() override { return m_mayPause ? m_inner.wakeFd() : -1; }
+    void pollPaused() override { m_inner.pollPaused(); }
     long polls = 0;
 
 private:
     KeyboardState& m_inner;
+    bool m_mayPause;
 };
 
 struct Window {
@@ -149,7 +154,7 @@ public:
 };
 
 // Runs the event loop for the window's length, with the bindings polled on the given keyboard (or no poller).
-Window measure(const char* name, KeyboardState* keyboard, pid_t server, int seconds)
+Window measure(const char* name, KeyboardState* keyboard, pid_t server, int seconds, bool mayPause = false)
 {
     Window window{name};
     std::optional<CountingKeyboard> counting;
@@ -157,7 +162,7 @@ Window measure(const char* name, KeyboardState* keyboard, pid_t server, int seco
     std::optional<HotkeyTable> table;
     std::atomic<int> fired{0};
     if (keyboard) {
-        counting.emplace(*keyboard);
+        counting.emplace(*keyboard, mayPause);
         table.emplace(&*counting, timers);
         registerShortcutBindings(table.value(), {[&] { ++fired; }, [&](int) { ++fired; }, [&] { ++fired; }});
     }
@@ -229,24 +234,25 @@ int main(int argc, char** argv)
     const Window idle = measure("idle, no poller", nullptr, xvfb.pid, seconds);
     const Window floor = measureSleepLoop(xvfb.pid, seconds);
     const Window timerOnly = measure("10 ms timer + table, no keyboard", &noKeyboard, xvfb.pid, seconds);
-    const Window raw = measure("raw events, keymap every 500 ms", events.get(), xvfb.pid, seconds);
+    const Window raw = measure("raw events, 10 ms poll never stops", events.get(), xvfb.pid, seconds);
     const Window keymap = measure("XQueryKeymap every poll", keymapEveryPoll.get(), xvfb.pid, seconds);
+    const Window shipped = measure("shipped: stops while quiet", events.get(), xvfb.pid, seconds, true);
 
     const auto pct = [](double cpu, double wall) { return 100.0 * cpu / wall; };
     std::printf("%-34s %8s %8s %12s %12s %12s\n", "window", "polls", "polls/s", "process %", "Xvfb %", "extra total %");
-    for (const Window& w : {idle, floor, timerOnly, raw, keymap}) {
+    for (const Window& w : {idle, floor, timerOnly, raw, keymap, shipped}) {
         const double extra = pct(w.processCpu, w.wall) - pct(idle.processCpu, idle.wall) + pct(w.serverCpu, w.wall) -
                              pct(idle.serverCpu, idle.wall);
         std::printf("%-34s %8ld %8.1f %12.4f %12.4f %12.4f\n", w.name, w.polls < 0 ? 0 : w.polls,
                     w.polls < 0 ? 0.0 : static_cast<double>(w.polls) / w.wall, pct(w.processCpu, w.wall),
                     pct(w.serverCpu, w.wall), extra);
     }
-    const double rawExtra = pct(raw.processCpu, raw.wall) - pct(idle.processCpu, idle.wall) +
-                            pct(raw.serverCpu, raw.wall) - pct(idle.serverCpu, idle.wall);
-    std::printf("keyboard reading alone (raw events minus timer-only window): process %.4f %%, Xvfb %.4f %%\n",
+    std::printf("keyboard reading alone (never-stopping poll minus timer-only window): process %.4f %%, Xvfb %.4f %%\n",
                 pct(raw.processCpu, raw.wall) - pct(timerOnly.processCpu, timerOnly.wall),
                 pct(raw.serverCpu, raw.wall) - pct(timerOnly.serverCpu, timerOnly.wall));
-    std::printf("target: idle poll under 0.3 %% of a core (process + Xvfb extra): %.4f %% -> %s\n", rawExtra,
-                rawExtra < 0.3 ? "met" : "MISSED");
-    return rawExtra < 0.3 ? 0 : 1;
+    const double shippedExtra = pct(shipped.processCpu, shipped.wall) - pct(idle.processCpu, idle.wall) +
+                                pct(shipped.serverCpu, shipped.wall) - pct(idle.serverCpu, idle.wall);
+    std::printf("target: idle shortcuts under 0.3 %% of a core (process + Xvfb extra): %.4f %% -> %s\n", shippedExtra,
+                shippedExtra < 0.3 ? "met" : "MISSED");
+    return shippedExtra < 0.3 ? 0 : 1;
 }

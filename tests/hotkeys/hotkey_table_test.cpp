@@ -7,12 +7,16 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <unistd.h>
 
 using namespace hotkeys;
 
@@ -28,10 +32,14 @@ public:
         snapshot = m_state;
         ++queries;
     }
+    int wakeFd() override { return fd; }
+    void pollPaused() override { ++pauses; }
     void set(int virtualKey, std::int16_t word) { m_state.setWord(virtualKey, word); }
     void press(int virtualKey) { set(virtualKey, kDown); }
     void release(int virtualKey) { set(virtualKey, 0); }
     int queries = 0;
+    int fd = -1; // a wake source when set
+    int pauses = 0;
 
 private:
     KeyStateSnapshot m_state;
@@ -43,8 +51,22 @@ public:
         period = periodMs;
         tick = std::move(callback);
     }
+    bool pauseUntilReadable(int fd) override {
+        if (!canPause)
+            return false;
+        pausedOn = fd;
+        return true;
+    }
+    // The watched descriptor turned readable: the poll resumes with an immediate tick.
+    void wake() {
+        pausedOn = -1;
+        tick();
+    }
+    bool paused() const { return pausedOn >= 0; }
     int period = 0;
     std::function<void()> tick;
+    bool canPause = true;
+    int pausedOn = -1;
 };
 
 class ManualTimerFactory final : public PollTimerFactory {
@@ -282,6 +304,109 @@ TEST_F(HotkeyTableTest, EveryEntryIsJudgedOnOneSnapshot) {
     EXPECT_EQ(keyboard.queries, 1);
 }
 
+struct QuietCase {
+    const char* name;
+    std::vector<std::pair<int, std::int16_t>> words; // the keyboard at the poll
+    int wakeFd;                                       // the keyboard's wake source, -1 for none
+    bool timerCanPause;
+    bool pauses;
+};
+
+void PrintTo(const QuietCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PollPause : public HotkeyTableTest, public ::testing::WithParamInterface<QuietCase> {};
+
+TEST_P(PollPause, OnlyAQuietKeyboardWithAWakeSourceStopsThePoll) {
+    const QuietCase& c = GetParam();
+    add(116);
+    add(-117);
+    keyboard.fd = c.wakeFd;
+    timers.last->canPause = c.timerCanPause;
+    for (const auto& [key, word] : c.words)
+        keyboard.set(key, word);
+    poll();
+    EXPECT_EQ(timers.last->paused(), c.pauses);
+    EXPECT_EQ(timers.last->pausedOn, c.pauses ? c.wakeFd : -1);
+    EXPECT_EQ(keyboard.pauses, c.pauses ? 1 : 0); // told only when the timer really stopped
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hotkeys, PollPause,
+    ::testing::Values(QuietCase{"Quiet", {}, 7, true, true}, QuietCase{"QuietWithoutWakeSource", {}, -1, true, false},
+                      QuietCase{"QuietTimerCannotPause", {}, 7, false, false},
+                      QuietCase{"RegisteredKeyDown", {{116, kDown}}, 7, true, false},
+                      QuietCase{"UnregisteredKeyDown", {{65, kDown}}, 7, true, false},
+                      QuietCase{"ModifierDown", {{16, kDown}}, 7, true, false},
+                      QuietCase{"PressedSinceOnRegisteredKey", {{117, kPressedSince}}, 7, true, false},
+                      QuietCase{"PressedSinceOnUnregisteredKey", {{200, kPressedSince}}, 7, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HotkeyTablePause, KeyboardWithoutBackendKeepsPolling) {
+    ManualTimerFactory timers;
+    HotkeyTable table(nullptr, timers);
+    table.registerHotkey([](std::intptr_t) {}, 116);
+    timers.last->tick();
+    EXPECT_FALSE(timers.last->paused());
+}
+
+class PausedPollTest : public HotkeyTableTest {
+protected:
+    void SetUp() override {
+        keyboard.fd = 7;
+        positive = add(116);
+        negative = add(-117);
+        poll();
+        ASSERT_TRUE(timers.last->paused());
+        keyboard.queries = 0;
+    }
+    Ids wake() {
+        fired.clear();
+        timers.last->wake();
+        return fired;
+    }
+    std::int32_t positive = 0, negative = 0;
+};
+
+TEST_F(PausedPollTest, WakePollsAtOnceAndAHeldKeyFiresOnce) {
+    keyboard.press(116);
+    EXPECT_EQ(wake(), Ids{positive});
+    EXPECT_EQ(keyboard.queries, 1);
+    EXPECT_FALSE(timers.last->paused());
+    for (int i = 0; i < 100; ++i) { // a held key keeps the 10 ms poll, which must not fire it again
+        ASSERT_EQ(poll(), Ids{});
+        ASSERT_FALSE(timers.last->paused());
+    }
+    keyboard.release(116);
+    EXPECT_EQ(poll(), Ids{});
+    EXPECT_TRUE(timers.last->paused());
+    EXPECT_EQ(keyboard.pauses, 2);
+
+    keyboard.press(116); // the next press after the next quiet spell fires again
+    EXPECT_EQ(wake(), Ids{positive});
+}
+
+TEST_F(PausedPollTest, PressAndReleaseWhilePausedFireOnlyTheNegativeRegistration) {
+    // The key went down and up again before the wake's poll read the keyboard: only the "pressed since" word is left.
+    keyboard.set(116, kPressedSince);
+    keyboard.set(117, kPressedSince);
+    EXPECT_EQ(wake(), Ids{negative});
+    EXPECT_FALSE(timers.last->paused()); // the word was not quiet: one more poll before stopping
+    keyboard.release(116);
+    keyboard.release(117);
+    EXPECT_EQ(poll(), Ids{});
+    EXPECT_TRUE(timers.last->paused());
+    keyboard.set(117, kPressedSince);
+    EXPECT_EQ(wake(), Ids{negative});
+}
+
+TEST_F(PausedPollTest, WakeWithNothingNewPausesAgain) {
+    EXPECT_EQ(wake(), Ids{});
+    EXPECT_EQ(keyboard.queries, 1);
+    EXPECT_TRUE(timers.last->paused());
+}
+
 TEST(HotkeyTableThreads, DetachedThreadReceivesTheId) {
     ScriptedKeyboard keyboard;
     ManualTimerFactory timers;
@@ -320,6 +445,92 @@ TEST(HotkeyTableQt, FirstRegistrationStartsAPreciseWindowlessPoll) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_GE(keyboard.queries, 10);
     EXPECT_GE(clock.elapsed(), 9 * 20 - 5); // ten polls cannot come sooner than nine periods
+}
+
+// A keyboard whose wake source is a pipe: a byte written is news, and a query reads the pipe dry.
+class PipeKeyboard final : public KeyboardState {
+public:
+    PipeKeyboard() {
+        if (pipe(m_fds) != 0)
+            m_fds[0] = m_fds[1] = -1;
+    }
+    ~PipeKeyboard() override {
+        ::close(m_fds[0]);
+        ::close(m_fds[1]);
+    }
+    void readSnapshot(KeyStateSnapshot& snapshot) override {
+        ++queries;
+        char buffer[16];
+        pollfd pfd{m_fds[0], POLLIN, 0};
+        while (::poll(&pfd, 1, 0) == 1 && ::read(m_fds[0], buffer, sizeof buffer) > 0) {
+        }
+        snapshot = state;
+    }
+    int wakeFd() override { return m_fds[0]; }
+    void news() { ASSERT_EQ(::write(m_fds[1], "k", 1), 1); }
+    bool valid() const { return m_fds[0] >= 0; }
+
+    KeyStateSnapshot state;
+    int queries = 0;
+
+private:
+    int m_fds[2];
+};
+
+class RecordingQtTimers final : public PollTimerFactory {
+public:
+    std::unique_ptr<PollTimer> createPollTimer(int timerId) override {
+        auto timer = std::make_unique<QtPollTimer>(timerId);
+        last = timer.get();
+        return timer;
+    }
+    QtPollTimer* last = nullptr;
+};
+
+TEST(HotkeyTableQt, QuietKeyboardStopsTheTimerAndNewsResumesItAtOnce) {
+    int argc = 1;
+    char name[] = "hotkeys_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const auto runFor = [](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
+
+    PipeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.valid());
+    RecordingQtTimers timers;
+    std::atomic<int> fired{0};
+    HotkeyTable table(&keyboard, timers);
+    table.registerHotkey([&](std::intptr_t) { ++fired; }, 116);
+    runFor(100);
+    ASSERT_TRUE(timers.last->paused());
+    EXPECT_FALSE(timers.last->timer().isActive());
+    const int queriesBefore = keyboard.queries;
+    runFor(100);
+    EXPECT_EQ(keyboard.queries, queriesBefore); // ten periods without a single poll
+
+    keyboard.state.setWord(116, kDown);
+    keyboard.news();
+    QElapsedTimer clock;
+    clock.start();
+    while (keyboard.queries == queriesBefore && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    EXPECT_EQ(keyboard.queries, queriesBefore + 1);
+    EXPECT_FALSE(timers.last->paused());
+    EXPECT_TRUE(timers.last->timer().isActive());
+    runFor(100); // the key is held: the 10 ms poll is back
+    EXPECT_GE(keyboard.queries, queriesBefore + 5);
+
+    keyboard.state.setWord(116, 0);
+    runFor(50);
+    EXPECT_TRUE(timers.last->paused());
+    clock.start();
+    while (fired.load() < 1 && clock.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(fired.load(), 1);
 }
 
 TEST(ShortcutBindingsTest, SevenKeysInOrderEachRunningItsClickRoutine) {

@@ -3,8 +3,12 @@
 // its own, the way a user's keyboard reaches the server.
 #include "key_state_x11.h"
 #include "keyboard_backend.h"
+#include "poll_timer_qt.h"
 
-// GoogleTest first: Xlib defines None and Bool as macros, which GoogleTest uses as names.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+// GoogleTest and Qt first: Xlib defines None and Bool as macros, which both use as names.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -12,6 +16,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -219,6 +224,73 @@ TEST_F(KeyStateX11Observer, FocusedWindowStillGetsTheKey) {
     EXPECT_TRUE(received);
     XDestroyWindow(m_injector, window);
     XSync(m_injector, False);
+}
+
+// Counts the queries and hands everything else on, so a test sees whether the poll ran.
+class CountingKeyboard final : public KeyboardState {
+public:
+    explicit CountingKeyboard(KeyboardState& inner) : m_inner(inner) {}
+    void readSnapshot(KeyStateSnapshot& snapshot) override {
+        ++queries;
+        m_inner.readSnapshot(snapshot);
+    }
+    int wakeFd() override { return m_inner.wakeFd(); }
+    void pollPaused() override { m_inner.pollPaused(); }
+    int queries = 0;
+
+private:
+    KeyboardState& m_inner;
+};
+
+class RecordingQtTimers final : public PollTimerFactory {
+public:
+    std::unique_ptr<PollTimer> createPollTimer(int timerId) override {
+        auto timer = std::make_unique<QtPollTimer>(timerId);
+        last = timer.get();
+        return timer;
+    }
+    QtPollTimer* last = nullptr;
+};
+
+// The whole path of the program: the poll stops on a quiet keyboard, and a real key press wakes it and fires.
+TEST_F(KeyStateX11Observer, KeyPressAfterAQuietSpellWakesThePollAndFires) {
+    int argc = 1;
+    char name[] = "hotkeys_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const auto runUntil = [](auto done, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
+
+    CountingKeyboard keyboard(*m_state);
+    RecordingQtTimers timers;
+    std::atomic<std::intptr_t> firedId{0};
+    std::atomic<int> firings{0};
+    HotkeyTable table(&keyboard, timers);
+    const auto id = table.registerHotkey(
+        [&](std::intptr_t id) {
+            firedId = id;
+            ++firings;
+        },
+        119);
+    runUntil([&] { return timers.last->paused(); }, 3000);
+    ASSERT_TRUE(timers.last->paused()) << "the poll never stopped on a quiet keyboard";
+    const int queriesWhenPaused = keyboard.queries;
+    runUntil([] { return false; }, 300); // a quiet spell: thirty periods
+    EXPECT_LE(keyboard.queries - queriesWhenPaused, 3) << "the poll kept waking on a quiet keyboard";
+
+    press(XK_F8);
+    XSync(m_injector, False);
+    runUntil([&] { return firings.load() > 0; }, 3000);
+    EXPECT_EQ(firedId.load(), id);
+    release(XK_F8);
+    XSync(m_injector, False);
+    runUntil([&] { return timers.last->paused(); }, 3000);
+    EXPECT_TRUE(timers.last->paused()) << "the poll did not stop again once the key was let go";
+    EXPECT_EQ(firings.load(), 1);
 }
 
 // Sets an environment variable for one scope.
