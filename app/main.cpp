@@ -19,8 +19,8 @@ int main(int argc, char** argv)
 
     // Shortcut actions and bounce runs are detached threads that nobody waits for, and one may still be inside the
     // player, the audio library or the hotkey table while main returns. These objects are therefore made once and
-    // never destroyed: the process takes them with it.
-    auto* program = new app::Program;
+    // never destroyed: the process takes them with it. Held from static storage, so leak checkers see them in use.
+    static auto* const program = new app::Program;
     program->libraryFile = playback::libraryFilePath();
     program->settingsFile = playback::settingsFilePath();
     program->audio = new playback::LoadedAudioLibrary(program->libraryFile, &app::reportLibraryFailure);

@@ -35,8 +35,12 @@ ql_services_start() {
 
     export DISPLAY=$ql_display
     Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp > "$ql_services_dir/xvfb.log" 2>&1 &
-    echo $! >> "$pids"
+    local xvfb=$!
+    echo $xvfb >> "$pids"
     ql_wait_for 10 xdpyinfo || { echo "test services: Xvfb did not start" >&2; return 1; }
+    # Another X server already on that display answers xdpyinfo too; the tests must not press keys on it.
+    sleep 0.2
+    kill -0 $xvfb 2>/dev/null || { echo "test services: display $DISPLAY is taken (set QL_TEST_DISPLAY)" >&2; return 1; }
 
     export XDG_RUNTIME_DIR=$ql_services_dir/run XDG_CONFIG_HOME=$ql_services_dir/cfg
     export XDG_STATE_HOME=$ql_services_dir/state HOME=$ql_services_dir/home
