@@ -42,7 +42,8 @@ typedef struct QlDeviceInfo {
 /** Non-zero when device exists; fills info. 0 is the silent device, 1.. the outputs in the sound server's order. */
 QLAUDIO_API int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info);
 /** Opens device (-1 = system default, 0 = silent device) as the one output; non-zero on success. freq is the mixing
-    rate to use when the output does not report a rate of its own. Fails while a device is open. */
+    rate to use when the output does not report a rate of its own. Fails while a device is open or being opened, and
+    when the sound system does not answer within 2 s. */
 QLAUDIO_API int BASS_Init(int32_t device, uint32_t freq, uint32_t flags, void* window, const void* guid);
 /** Closes the open device and frees every stream at once. */
 QLAUDIO_API int BASS_Free(void);
@@ -75,6 +76,10 @@ QLAUDIO_API void qlaudio_set_period(uint32_t frames);
 QLAUDIO_API uint32_t qlaudio_period(void);
 /** Rate the open device mixes at (the output's own rate where the sound system reports one); 0 with no device. */
 QLAUDIO_API uint32_t qlaudio_rate(void);
+/** Makes every later device open wait this many ms first, as a sound server that hangs would (0 = none). */
+QLAUDIO_API void qlaudio_set_open_delay_for_test(uint32_t ms);
+/** Devices the library holds open in the sound system right now, including any it is about to close again. */
+QLAUDIO_API uint32_t qlaudio_open_devices(void);
 /** Decodes a clip without any device, converted to rate (0 = the clip's own rate). Returns the sample frames produced
     and the clip's own rate and channels, or -1 when the data would be refused by BASS_StreamCreateFile. */
 QLAUDIO_API int64_t qlaudio_decode(const void* file, uint64_t length, uint32_t rate, uint32_t* clip_rate,

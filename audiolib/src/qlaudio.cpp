@@ -8,9 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,17 +30,44 @@ constexpr uint32_t kDefaultPeriod = 256;
 constexpr uint32_t kDefaultRate = 44100;
 constexpr int32_t kNoDevice = INT32_MIN;
 
+// How long a caller waits for the sound system. SDL's PipeWire backend can block for good inside
+// SDL_OpenAudioDevice when the server restarts under it; a sound board that froze the program for that is worse than
+// one that reports "no device" and lets the user pick again.
+constexpr auto kBackendLimit = std::chrono::seconds(2);
+
+// A piece of work for the backend thread. `finished` is set under Library::mutex once work has returned.
+struct BackendJob {
+    std::function<void(BackendJob&)> work;
+    bool finished = false;
+    bool committed = false; // an open whose device became the library's device
+};
+
 // Callers serialise on `mutex`; the audio callback never takes it. The callback sees the streams through `slots`
 // (lock-free pointers). A stream is freed only after its slot is cleared and any callback that might still hold the
 // old pointer has returned, which `callbackSeq` (odd while a callback runs) tells.
+//
+// Every call into the sound system runs on one backend thread, in order, and never under `mutex`: a caller queues the
+// work and waits at most kBackendLimit, so a hung sound server stalls that thread alone. An open that outlives its
+// caller finds its generation gone and closes the device it got.
 struct Library {
     std::mutex mutex;
     std::unordered_map<uint32_t, std::pair<std::unique_ptr<Stream>, size_t>> streams;
     uint32_t nextHandle = 1;
     int32_t device = kNoDevice;
     uint32_t rate = kDefaultRate;
+    uint32_t period = 0;
     uint32_t periodRequest = kDefaultPeriod;
     std::map<uint32_t, std::pair<std::string, std::string>> deviceTexts;
+
+    bool opening = false;        // a BASS_Init waits for its open
+    uint64_t openGeneration = 0; // moves on whenever the waiting open is given up
+    std::deque<std::shared_ptr<BackendJob>> queue;
+    bool backendStarted = false;
+    bool backendStalled = false; // a caller gave up waiting; cleared once the queue runs empty
+    std::condition_variable wake;
+    std::condition_variable done;
+    uint32_t openDelayMsForTest = 0;
+    std::atomic<uint32_t> openDevices{0};
 
     std::array<std::atomic<Stream*>, kMaxStreams> slots{};
     std::atomic<size_t> slotsInUse{0};
@@ -89,6 +121,92 @@ void freeAllStreams(Library& l)
     l.slotsInUse.store(0);
 }
 
+void backendLoop(Library& l)
+{
+    std::unique_lock lock(l.mutex);
+    for (;;) {
+        l.wake.wait(lock, [&] { return !l.queue.empty(); });
+        auto job = l.queue.front();
+        lock.unlock();
+        job->work(*job);
+        lock.lock();
+        l.queue.pop_front();
+        job->finished = true;
+        if (l.queue.empty())
+            l.backendStalled = false;
+        l.done.notify_all();
+    }
+}
+
+// Caller holds l.mutex through `lock`.
+std::shared_ptr<BackendJob> queueJob(Library& l, std::function<void(BackendJob&)> work)
+{
+    if (!l.backendStarted) {
+        // Detached and never ended, like the Library itself.
+        std::thread(backendLoop, std::ref(l)).detach();
+        l.backendStarted = true;
+    }
+    auto job = std::make_shared<BackendJob>();
+    job->work = std::move(work);
+    l.queue.push_back(job);
+    l.wake.notify_one();
+    return job;
+}
+
+// Waits (without holding the lock meanwhile) for the job up to kBackendLimit; false when it has not finished.
+bool waitFor(Library& l, std::unique_lock<std::mutex>& lock, const BackendJob& job)
+{
+    if (!l.done.wait_for(lock, kBackendLimit, [&] { return job.finished; })) {
+        l.backendStalled = true;
+        return false;
+    }
+    return true;
+}
+
+// Runs on the backend thread. Opens the device unless the caller has given up by then; an open whose caller gave up
+// while it ran is closed again here, since nobody else knows of it.
+void openOnBackend(Library& l, BackendJob& job, uint64_t generation, int32_t device, uint32_t rate, uint32_t period,
+                   uint32_t delayMs)
+{
+    {
+        std::lock_guard lock(l.mutex);
+        if (generation != l.openGeneration)
+            return;
+    }
+    if (delayMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    Output& out = systemOutput();
+    const int index = device - 1;
+    bool opened = false;
+    for (int attempt = 0; attempt < 2 && !opened; ++attempt) {
+        const int count = out.deviceCount();
+        // After the sound server went away and came back SDL still holds the dead connection: start it afresh once.
+        if (index < count && out.open(index, rate, period, &render, &l)) {
+            opened = true;
+            break;
+        }
+        if (index >= count && count > 0)
+            break;
+        out.restart();
+    }
+    if (!opened)
+        return;
+    l.openDevices.fetch_add(1);
+    {
+        std::lock_guard lock(l.mutex);
+        if (generation == l.openGeneration) {
+            l.device = device;
+            l.rate = out.rate();
+            l.period = out.periodFrames();
+            l.opening = false;
+            job.committed = true;
+            return;
+        }
+    }
+    out.close();
+    l.openDevices.fetch_sub(1);
+}
+
 } // namespace
 } // namespace qlaudio
 
@@ -99,24 +217,39 @@ int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info)
     auto& l = lib();
     if (!info)
         return 0;
-    std::lock_guard lock(l.mutex);
-    auto& texts = l.deviceTexts[device];
+    std::unique_lock lock(l.mutex);
     uint32_t flags = QLAUDIO_DEVICE_ENABLED;
-    if (device == 0) {
-        texts = {"No sound", ""};
-    } else {
-        Output& out = systemOutput();
-        const int index = static_cast<int>(std::min<uint32_t>(device, INT_MAX)) - 1;
-        if (index >= out.deviceCount())
+    std::pair<std::string, std::string> texts{"No sound", ""};
+    if (device != 0) {
+        if (l.backendStalled)
             return 0;
-        texts = {out.deviceName(index), out.driverName()};
-        if (out.isDefault(index))
+        struct Answer {
+            bool exists = false;
+            bool isDefault = false;
+            std::pair<std::string, std::string> texts;
+        };
+        auto answer = std::make_shared<Answer>();
+        const int index = static_cast<int>(std::min<uint32_t>(device, INT_MAX)) - 1;
+        auto job = queueJob(l, [answer, index](BackendJob&) {
+            Output& out = systemOutput();
+            if (index >= out.deviceCount())
+                return;
+            answer->exists = true;
+            answer->texts = {out.deviceName(index), out.driverName()};
+            answer->isDefault = out.isDefault(index);
+        });
+        if (!waitFor(l, lock, *job) || !answer->exists)
+            return 0;
+        texts = std::move(answer->texts);
+        if (answer->isDefault)
             flags |= QLAUDIO_DEVICE_DEFAULT;
     }
     if (l.device == static_cast<int32_t>(device))
         flags |= QLAUDIO_DEVICE_INIT;
-    info->name = texts.first.c_str();
-    info->driver = texts.second.c_str();
+    auto& kept = l.deviceTexts[device];
+    kept = std::move(texts);
+    info->name = kept.first.c_str();
+    info->driver = kept.second.c_str();
     info->flags = flags;
     return 1;
 }
@@ -124,8 +257,8 @@ int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info)
 int BASS_Init(int32_t device, uint32_t freq, uint32_t /*flags*/, void* /*window*/, const void* /*guid*/)
 {
     auto& l = lib();
-    std::lock_guard lock(l.mutex);
-    if (l.device != kNoDevice || device < -1)
+    std::unique_lock lock(l.mutex);
+    if (l.device != kNoDevice || l.opening || device < -1)
         return 0;
     const uint32_t rate = freq == 0 ? kDefaultRate : std::clamp<uint32_t>(freq, 8000, 192000);
     if (device == 0) {
@@ -133,19 +266,23 @@ int BASS_Init(int32_t device, uint32_t freq, uint32_t /*flags*/, void* /*window*
         l.rate = rate;
         return 1;
     }
-    Output& out = systemOutput();
-    const int index = device - 1;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int count = out.deviceCount();
-        // After the sound server went away and came back SDL still holds the dead connection: start it afresh once.
-        if (index < count && out.open(index, rate, l.periodRequest, &render, &l)) {
-            l.device = device;
-            l.rate = out.rate();
-            return 1;
-        }
-        if (index >= count && count > 0)
-            return 0;
-        out.restart();
+    // The sound system still hangs on an earlier call: a further open would only queue up behind it.
+    if (l.backendStalled)
+        return 0;
+    l.opening = true;
+    const uint64_t generation = ++l.openGeneration;
+    const uint32_t period = l.periodRequest;
+    const uint32_t delay = l.openDelayMsForTest;
+    auto job = queueJob(l, [&l, generation, device, rate, period, delay](BackendJob& self) {
+        openOnBackend(l, self, generation, device, rate, period, delay);
+    });
+    waitFor(l, lock, *job);
+    if (job->committed)
+        return 1;
+    // Failed, timed out or given up by BASS_Free: whatever the open still does is discarded.
+    if (l.opening && l.openGeneration == generation) {
+        l.opening = false;
+        ++l.openGeneration;
     }
     return 0;
 }
@@ -153,18 +290,32 @@ int BASS_Init(int32_t device, uint32_t freq, uint32_t /*flags*/, void* /*window*
 int BASS_Free(void)
 {
     auto& l = lib();
-    std::lock_guard lock(l.mutex);
-    if (l.device == kNoDevice)
+    std::unique_lock lock(l.mutex);
+    if (l.device == kNoDevice) {
+        // An open still in flight belongs to a BASS_Init that has not returned: it will return 0.
+        if (l.opening) {
+            l.opening = false;
+            ++l.openGeneration;
+        }
         return 0;
-    Output& out = systemOutput();
-    if (l.device != 0) {
-        const bool lost = out.lost();
-        out.close();
-        if (lost)
-            out.restart();
     }
     freeAllStreams(l);
+    const bool real = l.device != 0;
     l.device = kNoDevice;
+    if (real) {
+        // Closing on a vanished server can block as opening can. The close is queued before any later open, so a
+        // BASS_Init after this one never sees its new device closed; this call waits for it only up to the limit.
+        auto job = queueJob(l, [&l](BackendJob&) {
+            Output& out = systemOutput();
+            const bool lost = out.lost();
+            out.close();
+            l.openDevices.fetch_sub(1);
+            if (lost)
+                out.restart();
+        });
+        if (!l.backendStalled)
+            waitFor(l, lock, *job);
+    }
     return 1;
 }
 
@@ -288,7 +439,7 @@ uint32_t qlaudio_period(void)
 {
     auto& l = lib();
     std::lock_guard lock(l.mutex);
-    return l.device > 0 || l.device == -1 ? systemOutput().periodFrames() : 0;
+    return l.device > 0 || l.device == -1 ? l.period : 0;
 }
 
 uint32_t qlaudio_rate(void)
@@ -314,3 +465,12 @@ int64_t qlaudio_decode(const void* file, uint64_t length, uint32_t rate, uint32_
     std::vector<float> scratch(2 * 1024);
     return static_cast<int64_t>(stream.renderAll(scratch.data(), 1024));
 }
+
+void qlaudio_set_open_delay_for_test(uint32_t ms)
+{
+    auto& l = lib();
+    std::lock_guard lock(l.mutex);
+    l.openDelayMsForTest = ms;
+}
+
+uint32_t qlaudio_open_devices(void) { return lib().openDevices.load(); }
