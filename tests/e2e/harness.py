@@ -83,6 +83,17 @@ class Program:
             time.sleep(0.05)
         raise AssertionError("the window did not appear")
 
+    def wait_for_load_failure(self, timeout=10):
+        """The load-failure message box waits for the user: answers it as a user would; returns the exit status."""
+        deadline = time.time() + timeout
+        while self.process.poll() is None and time.time() < deadline:
+            wids = run("xdotool", "search", "--pid", str(self.process.pid), "--onlyvisible", ".*", check=False)
+            for wid in wids.stdout.split():
+                run("xdotool", "windowfocus", "--sync", wid, check=False)
+                run("xdotool", "key", "Return", check=False)
+            time.sleep(0.2)
+        return self.process.wait(timeout=5)
+
     def stderr(self):
         with open(os.path.join(self.folder, "stderr.log")) as f:
             return f.read()

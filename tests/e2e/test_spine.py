@@ -39,15 +39,7 @@ class LibraryFile(E2ETest):
 
     def assert_load_failure(self, p, function):
         p.start(wait_window=False)
-        # The error dialog waits for the user; dismiss it the way a user would.
-        deadline = time.time() + 10
-        while p.process.poll() is None and time.time() < deadline:
-            wids = run("xdotool", "search", "--pid", str(p.process.pid), "--onlyvisible", ".*", check=False).stdout.split()
-            for wid in wids:
-                run("xdotool", "windowfocus", "--sync", wid, check=False)
-                run("xdotool", "key", "Return", check=False)
-            time.sleep(0.2)
-        code = p.process.wait(timeout=5)
+        code = p.wait_for_load_failure()
         self.assertNotEqual(code, 0)
         self.assertIn("bass.dll", p.stderr())
         self.assertIn(function, p.stderr())

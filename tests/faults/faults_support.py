@@ -43,18 +43,6 @@ def close_quickly(test, p, limit=1.0):
     return elapsed
 
 
-def wait_for_load_failure(p, timeout=10):
-    """The load-failure message box waits for the user: answers it as a user would; returns the exit status."""
-    deadline = time.time() + timeout
-    while p.process.poll() is None and time.time() < deadline:
-        wids = run("xdotool", "search", "--pid", str(p.process.pid), "--onlyvisible", ".*", check=False).stdout.split()
-        for wid in wids:
-            run("xdotool", "windowfocus", "--sync", wid, check=False)
-            run("xdotool", "key", "Return", check=False)
-        time.sleep(0.2)
-    return p.process.wait(timeout=5)
-
-
 def sink_heard(sinks, play, seconds=1.2, env=None):
     """Which of the sinks carry sound while play() runs."""
     captures = {sink: capture(sink, seconds, env) for sink in sinks}

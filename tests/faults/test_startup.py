@@ -8,7 +8,7 @@ import struct
 import tempfile
 import unittest
 
-from faults_support import (E2ETest, assert_not_crashed, close_quickly, wait_for_load_failure, settings_bytes,
+from faults_support import (E2ETest, assert_not_crashed, close_quickly, settings_bytes,
                             sink_heard)
 from harness import sound_button_centre
 from test_devices import pick_device
@@ -50,7 +50,7 @@ exec unshare --mount sh -c 'mount --bind "$0" "$0" && mount -o remount,bind,ro "
 
 class LibraryFile(E2ETest):
     def assert_fails_naming(self, p, function="BASS_GetDeviceInfo"):
-        code = wait_for_load_failure(p.start(wait_window=False))
+        code = p.start(wait_window=False).wait_for_load_failure()
         assert_not_crashed(self, p, code)
         self.assertNotEqual(code, 0)
         self.assertIn(p.library, p.stderr())
