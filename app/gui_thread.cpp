@@ -49,6 +49,9 @@ bool runOnGuiThread(const std::function<void()>& fn)
     }
 
     auto call = std::make_shared<Call>();
+    // Held from before posting, so the GUI side's lock orders it after everything this thread wrote, whatever the
+    // event queue in between does.
+    std::unique_lock held(call->lock);
     {
         std::shared_lock posting(shutdown().postLock);
         if (shutdown().closing)
@@ -56,7 +59,7 @@ bool runOnGuiThread(const std::function<void()>& fn)
         QMetaObject::invokeMethod(
             application,
             [call, fn] {
-                std::lock_guard held(call->lock);
+                std::lock_guard served(call->lock);
                 if (!call->abandoned && !shutdown().closing)
                     fn();
                 call->done = true;
@@ -65,7 +68,6 @@ bool runOnGuiThread(const std::function<void()>& fn)
             Qt::QueuedConnection);
     }
 
-    std::unique_lock held(call->lock);
     while (!call->done) {
         if (shutdown().closing) {
             call->abandoned = true;

@@ -41,10 +41,12 @@ run_asan() {
 
 run_tsan() {
     configure build-tsan thread ON
-    local available=() target
+    local available=() target known
+    # Read the list once: `grep -q` on a live pipe would end it early and, under pipefail, drop the target.
+    known=$(cmake --build build-tsan --target help)
     for target in "${tsan_targets[@]}"; do
         # A folder that is not part of this checkout has no target; its tests are not registered either.
-        if cmake --build build-tsan --target help | grep -qx "\.\.\. $target"; then
+        if grep -qx "\.\.\. $target" <<< "$known"; then
             available+=("$target")
         fi
     done
