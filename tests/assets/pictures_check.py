@@ -11,7 +11,7 @@ import struct
 import subprocess
 import sys
 
-# (file, width, height, byte length) of the 21 slideshow pictures, storage order.
+# (byte length, width, height) of the 21 slideshow pictures, storage order.
 SLIDES = [
     (21591, 290, 200), (18161, 290, 200), (15243, 300, 300), (20000, 290, 200), (10177, 368, 220),
     (61882, 750, 556), (19493, 244, 235), (16633, 299, 220), (13580, 319, 220), (14936, 407, 220),

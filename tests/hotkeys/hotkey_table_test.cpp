@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hotkey_table.h"
 #include "poll_timer_qt.h"
+#include "recording_qt_timers.h"
 #include "shortcut_bindings.h"
 
 #include <QCoreApplication>
@@ -475,16 +476,6 @@ public:
 
 private:
     int m_fds[2];
-};
-
-class RecordingQtTimers final : public PollTimerFactory {
-public:
-    std::unique_ptr<PollTimer> createPollTimer(int timerId) override {
-        auto timer = std::make_unique<QtPollTimer>(timerId);
-        last = timer.get();
-        return timer;
-    }
-    QtPollTimer* last = nullptr;
 };
 
 TEST(HotkeyTableQt, QuietKeyboardStopsTheTimerAndNewsResumesItAtOnce) {

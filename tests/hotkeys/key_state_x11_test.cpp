@@ -4,6 +4,7 @@
 #include "key_state_x11.h"
 #include "keyboard_backend.h"
 #include "poll_timer_qt.h"
+#include "recording_qt_timers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -240,16 +241,6 @@ public:
 
 private:
     KeyboardState& m_inner;
-};
-
-class RecordingQtTimers final : public PollTimerFactory {
-public:
-    std::unique_ptr<PollTimer> createPollTimer(int timerId) override {
-        auto timer = std::make_unique<QtPollTimer>(timerId);
-        last = timer.get();
-        return timer;
-    }
-    QtPollTimer* last = nullptr;
 };
 
 // The whole path of the program: the poll stops on a quiet keyboard, and a real key press wakes it and fires.
