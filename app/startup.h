@@ -4,6 +4,7 @@
 #include "button_menu.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace hotkeys {
@@ -11,6 +12,7 @@ class HotkeyTable;
 }
 namespace playback {
 class AudioApi;
+class ButtonSounds;
 class Player;
 } // namespace playback
 
@@ -27,6 +29,9 @@ struct Program {
     playback::AudioApi* audio = nullptr;
     playback::Player* player = nullptr;
     AddressOpener* opener = nullptr;
+    playback::ButtonSounds* buttonSounds = nullptr; // the user's own sounds on buttons; none: built-in clips only
+    // Told on the playing thread after a button's own sound was started (or failed to start).
+    std::function<void(int button, bool played)> ownSoundPlayed;
     std::filesystem::path libraryFile;
     std::filesystem::path settingsFile;
 };
