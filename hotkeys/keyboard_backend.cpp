@@ -71,8 +71,8 @@ BackendChoice chooseShortcutBackend(ShortcutMode mode, const SessionFacts& sessi
     if (portalAnswers())
         return {ShortcutBackend::Portal, ""};
     if (session.x11Display)
-        return {ShortcutBackend::X11, std::string(kXWaylandNotice) +
-                                          " (the desktop's global-shortcuts portal does not answer)"};
+        return {ShortcutBackend::X11,
+                std::string(kXWaylandNotice) + " (the desktop's global-shortcuts portal does not answer)"};
     return {ShortcutBackend::None, "hotkeys: global shortcuts are off: the desktop's global-shortcuts portal does "
                                    "not answer and there is no X display"};
 }

@@ -24,7 +24,7 @@ std::optional<ShortcutMode> parseShortcutMode(std::string_view text);
 
 // What the environment says about the session.
 struct SessionFacts {
-    std::string sessionType; // XDG_SESSION_TYPE
+    std::string sessionType;     // XDG_SESSION_TYPE
     bool waylandDisplay = false; // WAYLAND_DISPLAY is set
     bool x11Display = false;     // DISPLAY is set
 };

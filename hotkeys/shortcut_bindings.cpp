@@ -18,7 +18,8 @@ std::vector<GlobalShortcut> shortcutList(const ShortcutActions& actions,
             break;
         case ShortcutKind::PlayClip:
             shortcut.id = "play-clip-" + std::to_string(binding.clipId);
-            shortcut.description = "播放 " + (clipCaption ? clipCaption(binding.clipId) : std::to_string(binding.clipId));
+            shortcut.description =
+                "播放 " + (clipCaption ? clipCaption(binding.clipId) : std::to_string(binding.clipId));
             shortcut.action = [play = actions.playClip, clip = binding.clipId] { play(clip); };
             break;
         case ShortcutKind::Stop:

@@ -15,8 +15,8 @@ namespace hotkeys {
 // owns the keyboard (the global-shortcuts portal) is handed the id, the description and the key as a trigger
 // suggestion, and the user there has the last word on the key.
 struct GlobalShortcut {
-    std::string id;          // stable across runs: the desktop remembers the user's choices under it
-    std::string description; // UTF-8, shown to the user by the desktop
+    std::string id;             // stable across runs: the desktop remembers the user's choices under it
+    std::string description;    // UTF-8, shown to the user by the desktop
     std::int32_t keyCode = 0;   // Windows virtual-key code, as HotkeyTable takes it
     std::int32_t modifiers = 0; // kModAlt | kModCtrl | kModShift | kModWin
     std::function<void()> action;

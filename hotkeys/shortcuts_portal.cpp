@@ -67,9 +67,8 @@ bool PortalShortcutService::answers(int timeoutMs)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(kService, kDesktopPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                       QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kService, kDesktopPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kInterface << QStringLiteral("version");
     const QDBusMessage reply = bus.call(get, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -117,8 +116,7 @@ void PortalShortcutService::createSession()
         if (code != kResponseSuccess || session.isEmpty())
             return turnOff(QStringLiteral("the global-shortcuts portal could not make a session"));
         m_session = session;
-        m_bus.connect(kService, m_session, kSessionInterface, QStringLiteral("Closed"), this,
-                      SLOT(onSessionClosed()));
+        m_bus.connect(kService, m_session, kSessionInterface, QStringLiteral("Closed"), this, SLOT(onSessionClosed()));
         m_state = State::Ready;
         sendBind();
     });
@@ -151,9 +149,9 @@ void PortalShortcutService::request(const QString& method, QList<QVariant> argum
     const QString token = QStringLiteral("qinglan_sfx_%1").arg(++m_tokens);
     options.insert(QStringLiteral("handle_token"), token);
     // The request object's path: our unique name without its ':' and with '_' for '.', then the token.
-    const QString path = QStringLiteral("%1/request/%2/%3")
-                             .arg(kDesktopPath, m_bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_')),
-                                  token);
+    const QString path =
+        QStringLiteral("%1/request/%2/%3")
+            .arg(kDesktopPath, m_bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_')), token);
     m_pending[path] = std::move(onAnswer);
     listenForResponse(path, true);
 
@@ -167,8 +165,8 @@ void PortalShortcutService::request(const QString& method, QList<QVariant> argum
         if (reply.isError()) {
             listenForResponse(path, false);
             m_pending.erase(path);
-            return turnOff(QStringLiteral("the global-shortcuts portal refused %1 (%2)")
-                               .arg(method, reply.error().message()));
+            return turnOff(
+                QStringLiteral("the global-shortcuts portal refused %1 (%2)").arg(method, reply.error().message()));
         }
         // A portal that does not follow the token names another request object: follow it there.
         const QString handle = reply.value().path();
@@ -240,7 +238,8 @@ void PortalShortcutService::turnOff(const QString& why)
     std::fprintf(stderr, "hotkeys: global shortcuts are off: %s\n", why.toLocal8Bit().constData());
     std::fflush(stderr);
     if (hadSession) // whatever the desktop still holds for us goes
-        m_bus.asyncCall(QDBusMessage::createMethodCall(kService, m_session, kSessionInterface, QStringLiteral("Close")));
+        m_bus.asyncCall(
+            QDBusMessage::createMethodCall(kService, m_session, kSessionInterface, QStringLiteral("Close")));
 }
 
 } // namespace hotkeys

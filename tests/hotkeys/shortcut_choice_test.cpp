@@ -43,11 +43,10 @@ TEST_P(BackendChoiceTest, PicksTheBackendAndSaysAtMostOneLine)
 {
     const ChoiceCase& c = GetParam();
     bool asked = false;
-    const BackendChoice choice =
-        chooseShortcutBackend(c.mode, {c.sessionType, c.waylandDisplay, c.x11Display}, [&] {
-            asked = true;
-            return c.portalAnswers;
-        });
+    const BackendChoice choice = chooseShortcutBackend(c.mode, {c.sessionType, c.waylandDisplay, c.x11Display}, [&] {
+        asked = true;
+        return c.portalAnswers;
+    });
     EXPECT_EQ(choice.backend, c.backend);
     EXPECT_EQ(noticeKind(choice.notice), c.notice) << choice.notice;
     EXPECT_EQ(choice.notice.find('\n'), std::string::npos);
@@ -98,8 +97,12 @@ TEST(PortalTriggerTest, NamesKeysTheWayThePortalConventionDoes)
         const char* trigger;
     };
     const Row rows[] = {
-        {115, 0, "F4"},   {121, 0, "F10"},  {0x87, 0, "F24"}, {-116, 0, "F5"}, // a release code names the same key
-        {'A', kModCtrl | kModShift, "CTRL+SHIFT+a"},             {'7', kModAlt | kModWin, "ALT+LOGO+7"},
+        {115, 0, "F4"},
+        {121, 0, "F10"},
+        {0x87, 0, "F24"},
+        {-116, 0, "F5"}, // a release code names the same key
+        {'A', kModCtrl | kModShift, "CTRL+SHIFT+a"},
+        {'7', kModAlt | kModWin, "ALT+LOGO+7"},
         {0x2E, 0, ""}, // Delete: no name here, the desktop asks the user
     };
     for (const Row& row : rows)
