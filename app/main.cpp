@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "audio_library_loader.h"
 #include "button_sounds.h"
-#include "hotkey_table.h"
 #include "keyboard_backend.h"
 #include "links.h"
 #include "main_window.h"
@@ -12,8 +11,26 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <string_view>
+
 int main(int argc, char** argv)
 {
+    hotkeys::ShortcutMode shortcutMode = hotkeys::ShortcutMode::Auto;
+    for (int i = 1; i < argc; ++i) {
+        constexpr std::string_view kOption = "--shortcuts=";
+        const std::string_view argument = argv[i];
+        if (!argument.starts_with(kOption))
+            continue;
+        const auto mode = hotkeys::parseShortcutMode(argument.substr(kOption.size()));
+        if (!mode) {
+            std::fprintf(stderr, "qinglan-sfx: bad option %s\nusage: qinglan-sfx [--shortcuts=auto|x11|portal|none]\n",
+                         argv[i]);
+            return 2;
+        }
+        shortcutMode = *mode;
+    }
+
     QApplication application(argc, argv);
     // Closing the window ends the program explicitly (see connectWindowEvents); hiding it never does.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -28,9 +45,7 @@ int main(int argc, char** argv)
     program->player = new playback::Player(*program->audio);
     program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
     program->opener = new app::DesktopAddressOpener;
-    hotkeys::KeyboardState* keyboard = hotkeys::createKeyboardState().release();
-    program->shortcutsAvailable = keyboard != nullptr;
-    program->hotkeyTable = new hotkeys::HotkeyTable(keyboard, *new hotkeys::QtPollTimerFactory);
+    program->shortcuts = hotkeys::createShortcutService(shortcutMode, *new hotkeys::QtPollTimerFactory).release();
 
     app::MainWindow window;
     app::connectWindowEvents(window, *program);
