@@ -143,6 +143,12 @@ void refreshSoundButton(MainWindow& window, Program& program, int button, std::o
     control->setToolTip(soundButtonTooltip(own, problem));
 }
 
+QString ownSoundFile(const Program& program, int button)
+{
+    const auto own = program.buttonSounds ? program.buttonSounds->ownSound(button) : std::nullopt;
+    return own ? QString::fromStdString(own->string()) : QString();
+}
+
 void setUpOwnSounds(MainWindow& window, Program& program)
 {
     if (!program.buttonSounds)

@@ -33,6 +33,10 @@ void restoreOwnSound(MainWindow& window, Program& program, int button);
 // Updates button's tooltip; played says whether its own sound just played (nullopt: not known, the file is checked).
 void refreshSoundButton(MainWindow& window, Program& program, int button, std::optional<bool> played = std::nullopt);
 
+// The full path of button's own sound file, empty while it plays its built-in clip (for lists such as the remote
+// control's).
+QString ownSoundFile(const Program& program, int button);
+
 // Reads the stored sounds and sets every sound button's tooltip; lets each button take a dropped file.
 void setUpOwnSounds(MainWindow& window, Program& program);
 

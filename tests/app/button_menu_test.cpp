@@ -261,6 +261,8 @@ void ButtonMenuTest::soundChosenInTheDialogPlaysAndIsRestored()
     w.answerDialog(w.file(QStringLiteral("笑声.wav")));
     QCOMPARE(w.button(7)->toolTip(), QStringLiteral("笑声.wav"));
     QCOMPARE(w.button(7)->text(), caption);
+    QCOMPARE(ownSoundFile(w.program, 7), w.file(QStringLiteral("笑声.wav")));
+    QCOMPARE(ownSoundFile(w.program, 8), QString());
     w.button(7)->click();
     QCOMPARE(w.audio.made, QStringList{QStringLiteral("file:") + w.file(QStringLiteral("笑声.wav"))});
 
