@@ -55,10 +55,7 @@ std::string soundFileProblemText(SoundFileProblem problem)
     return {};
 }
 
-ButtonSounds::ButtonSounds(std::filesystem::path settingsFile)
-    : m_settingsFile(std::move(settingsFile))
-{
-}
+ButtonSounds::ButtonSounds(std::filesystem::path settingsFile) : m_settingsFile(std::move(settingsFile)) {}
 
 void ButtonSounds::load(int buttonCount)
 {
@@ -86,8 +83,7 @@ SoundFileProblem ButtonSounds::choose(int button, const std::filesystem::path& f
     if (problem != SoundFileProblem::None)
         return problem;
     std::lock_guard lock(m_mutex);
-    writeIniValue(m_settingsFile, kButtonSoundsSection, buttonSoundKey(button), absolute.string(),
-                  ValueEncoding::Utf8);
+    writeIniValue(m_settingsFile, kButtonSoundsSection, buttonSoundKey(button), absolute.string(), ValueEncoding::Utf8);
     m_sounds[button] = absolute;
     return SoundFileProblem::None;
 }

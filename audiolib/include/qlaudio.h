@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * qlaudio: the program's audio output library. MP3 clips are decoded from memory where they lie, sound files are
- * streamed from disk, and both are played on one open output device. The eight entry points keep the names and argument lists that the program has always imported,
- * so the program loads this library by path and resolves them by name.
+ * streamed from disk, and both are played on one open output device. The eight entry points keep the names and argument
+ * lists that the program has always imported, so the program loads this library by path and resolves them by name.
  *
  * Every function may be called from any thread at any time. Handles are never reused during the life of the process;
  * 0, stale and freed handles are accepted everywhere and do nothing.

@@ -2,8 +2,8 @@
 #include "qlaudio.h"
 
 #include "mp3_decoder.h"
-#include "sndfile_decoder.h"
 #include "output.h"
+#include "sndfile_decoder.h"
 #include "stream.h"
 
 #include <algorithm>

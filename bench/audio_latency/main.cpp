@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
 // Usage: audio_latency [clip.mp3] [plays]
 // Plays the clip from memory again and again the way the player does and records the time from the making of the
-// stream (where a click starts) to the first non-zero sample handed to the device, for each device period, with this library and with SDL2_mixer on
-// the same SDL driver and device. A second row per period does the same with a WAV file on disk, as a button with a
-// sound of the user's plays it (the stream is made from the path at each play). The device is the sink described "Headset (USB) [2]" when it exists, else the
-// system default (SDL_AUDIODRIVER=dummy works too).
+// stream (where a click starts) to the first non-zero sample handed to the device, for each device period, with this
+// library and with SDL2_mixer on the same SDL driver and device. A second row per period does the same with a WAV file
+// on disk, as a button with a sound of the user's plays it (the stream is made from the path at each play). The device
+// is the sink described "Headset (USB) [2]" when it exists, else the system default (SDL_AUDIODRIVER=dummy works too).
 #include "qlaudio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,8 +166,8 @@ Stats runMixer(const MusicLoader& load, const char* deviceName, uint32_t rate, u
 std::string writeToneWav()
 {
     const char* folder = std::getenv("TMPDIR");
-    const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/audio_latency_" +
-                             std::to_string(::getpid()) + ".wav";
+    const std::string path =
+        std::string(folder && *folder ? folder : "/tmp") + "/audio_latency_" + std::to_string(::getpid()) + ".wav";
     constexpr uint32_t kRate = 44100, kFrames = 2 * kRate;
     std::vector<int16_t> samples(2 * kFrames);
     for (uint32_t i = 0; i < kFrames; ++i)

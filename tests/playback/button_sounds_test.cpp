@@ -36,9 +36,9 @@ std::string wav(std::uint32_t frames)
     std::string data;
     for (std::uint32_t i = 0; i < frames; ++i)
         data += le((i * 300) & 0xFFFF, 2);
-    return "RIFF" + le(36 + static_cast<std::uint32_t>(data.size()), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2)
-           + le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(static_cast<std::uint32_t>(data.size()), 4)
-           + data;
+    return "RIFF" + le(36 + static_cast<std::uint32_t>(data.size()), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+           le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(static_cast<std::uint32_t>(data.size()), 4) +
+           data;
 }
 
 // 设置 and 通道 in GBK, as the Windows build writes them.

@@ -66,9 +66,9 @@ TEST(Player, FileCutsOffTheClipAndPlaysLikeIt)
     audio.nextStream = 0; // the library refuses the next one
     EXPECT_FALSE(player.playFile("/gone.wav"));
 
-    EXPECT_EQ(audio.calls, (Calls{"stop(11)", "streamFree(11)", "create(0,/音效/笑声.wav)", "play(12,1)",
-                                  "attribute(12,2,0.5)", "stop(12)", "streamFree(12)", "create(0,/gone.wav)",
-                                  "play(0,1)", "attribute(0,2,0.5)"}));
+    EXPECT_EQ(audio.calls,
+              (Calls{"stop(11)", "streamFree(11)", "create(0,/音效/笑声.wav)", "play(12,1)", "attribute(12,2,0.5)",
+                     "stop(12)", "streamFree(12)", "create(0,/gone.wav)", "play(0,1)", "attribute(0,2,0.5)"}));
 }
 
 TEST(Player, NegativeLengthReachesTheLibrarySignExtended)
