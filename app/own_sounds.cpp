@@ -111,7 +111,7 @@ void applyOwnSound(MainWindow& window, Program& program, int button, const std::
     const playback::SoundFileProblem problem = program.buttonSounds->choose(button, file);
     if (problem != playback::SoundFileProblem::None) {
         auto* box =
-            new QMessageBox(QMessageBox::Warning, QStringLiteral("更换音效"),
+            new QMessageBox(QMessageBox::Warning, QStringLiteral("无法更换音效"),
                             QStringLiteral("“%1”：%2。按钮的音效没有更换。")
                                 .arg(fileName(file), QString::fromStdString(playback::soundFileProblemText(problem))),
                             QMessageBox::Ok, &window);

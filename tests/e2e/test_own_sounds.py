@@ -10,7 +10,7 @@ import time
 import unittest
 import wave
 
-from harness import E2ETest, Capture, dominant_tone, loud, read_bytes, run, sound_button_centre
+from harness import STOP_BUTTON, E2ETest, Capture, dominant_tone, loud, read_bytes, run, sound_button_centre
 
 # The settings file as the Windows build leaves it: GBK, CR LF, a section of its own besides the device.
 SETTINGS = "[设置]\r\n通道=2\r\n\r\n[窗口]\r\n位置=10,20\r\n".encode("gbk")
@@ -65,6 +65,9 @@ class OwnSounds(E2ETest):
         time.sleep(0.5)
 
     def heard(self, p, point, seconds=1.0):
+        """What sink2 plays after a click on point; whatever played before is stopped first."""
+        p.click(STOP_BUTTON)
+        time.sleep(0.2)
         capture = Capture("sink2", seconds)
         p.click(point)
         return capture.samples()
@@ -111,7 +114,7 @@ class OwnSounds(E2ETest):
             f.write("not a sound\n")
         before = read_bytes(p.settings)
         self.choose_through_the_menu(p, sound_button_centre(0, 0), text)
-        self.assertTrue(run("xdotool", "search", "--onlyvisible", "--name", "^更换音效$", check=False).stdout.strip(),
+        self.assertTrue(run("xdotool", "search", "--onlyvisible", "--name", "^无法更换音效$", check=False).stdout.strip(),
                         "a message says why")
         run("xdotool", "key", "Return")
         self.assertEqual(read_bytes(p.settings), before)
