@@ -193,6 +193,8 @@ def settled(name):
 
 
 def destroy_sink(name):
+    if node_id(name) is not None:
+        run("pactl", "suspend-sink", name, "1")  # rather than waiting for the idle timeout
     deadline = time.time() + 10
     while not settled(name):
         if time.time() > deadline:
