@@ -286,8 +286,7 @@ void replaceFile(const std::filesystem::path& path, std::string_view content, mo
 }
 
 // The file's bytes with key in section set to valueBytes (already in the file's form).
-std::string withValue(std::string_view old, std::string_view section, std::string_view key,
-                      std::string_view valueBytes)
+std::string withValue(std::string_view old, std::string_view section, std::string_view key, std::string_view valueBytes)
 {
     const std::string_view body = withoutByteOrderMark(old);
     const std::vector<Line> lines = splitLines(body);
