@@ -64,6 +64,13 @@ void playSoundButton(Program& program, int clipId) { program.player->playClip(as
 
 void stopButtonClicked(Program& program) { program.player->stopPlayback(); }
 
+ButtonMenuHooks makeButtonMenuHooks(MainWindow& window, Program& program)
+{
+    (void)window;
+    (void)program;
+    return {};
+}
+
 void connectWindowEvents(MainWindow& window, Program& program)
 {
     for (const ControlDescription& d : windowDescription()) {
@@ -73,6 +80,7 @@ void connectWindowEvents(MainWindow& window, Program& program)
         QObject::connect(window.control<QPushButton>(QString::fromUtf8(d.name)), &QPushButton::clicked, &window,
                          [&program, clipId] { playSoundButton(program, clipId); });
     }
+    installButtonMenus(window, makeButtonMenuHooks(window, program));
     QObject::connect(window.control<QPushButton>(QStringLiteral("超级按钮1")), &QPushButton::clicked, &window,
                      [&program] { stopButtonClicked(program); });
     QObject::connect(window.control<QPushButton>(QStringLiteral("按钮91")), &QPushButton::clicked, &window,

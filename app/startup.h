@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "button_menu.h"
+
 #include <filesystem>
 #include <string>
 
@@ -32,6 +34,9 @@ struct Program {
 // The routines the controls run; a shortcut runs the very same one.
 void playSoundButton(Program& program, int clipId);
 void stopButtonClicked(Program& program);
+
+// The hooks of the sound buttons' context menu, acting on program (own sounds, own shortcuts).
+ButtonMenuHooks makeButtonMenuHooks(MainWindow& window, Program& program);
 
 // Connects every handled event of the window to its handler: the sound buttons, the stop button, the slider, the
 // device list, the links, the decorations and the close request.
