@@ -10,6 +10,7 @@
 #include "links.h"
 #include "main_window.h"
 #include "output_devices.h"
+#include "own_shortcuts.h"
 #include "player.h"
 #include "program_files.h"
 #include "shortcut_bindings.h"
@@ -66,9 +67,11 @@ void stopButtonClicked(Program& program) { program.player->stopPlayback(); }
 
 ButtonMenuHooks makeButtonMenuHooks(MainWindow& window, Program& program)
 {
-    (void)window;
-    (void)program;
-    return {};
+    ButtonMenuHooks hooks;
+    hooks.setShortcut = [&window, &program](int button) { askForButtonShortcut(&window, program, button); };
+    hooks.clearShortcut = [&program](int button) { clearButtonShortcut(program, button); };
+    hooks.hasOwnShortcut = [&program](int button) { return hasButtonShortcut(program, button); };
+    return hooks;
 }
 
 void connectWindowEvents(MainWindow& window, Program& program)
@@ -131,6 +134,8 @@ void onMainWindowReady(MainWindow& window, Program& program)
         actions.stop = [&program] { stopButtonClicked(program); };
         hotkeys::registerShortcutBindings(*program.hotkeyTable, actions);
     }
+    // The shortcuts the user gave to sound buttons, after the fixed ones, which they may not take.
+    loadButtonShortcuts(program);
 
     // 5. The flat skin.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))

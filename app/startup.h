@@ -2,6 +2,7 @@
 #pragma once
 
 #include "button_menu.h"
+#include "key_combination.h"
 
 #include <filesystem>
 #include <string>
@@ -29,6 +30,7 @@ struct Program {
     AddressOpener* opener = nullptr;
     std::filesystem::path libraryFile;
     std::filesystem::path settingsFile;
+    hotkeys::ButtonShortcuts buttonShortcuts; // the sound buttons' own shortcuts (see own_shortcuts.h)
 };
 
 // The routines the controls run; a shortcut runs the very same one.

@@ -144,6 +144,25 @@ KeyCombination combinationFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers)
     combination.modifiers =
         (modifiers & Qt::AltModifier ? kModAlt : 0) | (modifiers & Qt::ControlModifier ? kModCtrl : 0) |
         (modifiers & Qt::ShiftModifier ? kModShift : 0) | (modifiers & Qt::MetaModifier ? kModWin : 0);
+    // A modifier key's own press may not count itself among the modifiers held (X reports the state before it).
+    switch (qtKey) {
+    case Qt::Key_Control:
+        combination.modifiers |= kModCtrl;
+        break;
+    case Qt::Key_Alt:
+        combination.modifiers |= kModAlt;
+        break;
+    case Qt::Key_Shift:
+        combination.modifiers |= kModShift;
+        break;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        combination.modifiers |= kModWin;
+        break;
+    default:
+        break;
+    }
     const bool keypad = modifiers & Qt::KeypadModifier;
     if (keypad && qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
         combination.virtualKey = 0x60 + (qtKey - Qt::Key_0);
