@@ -25,7 +25,7 @@ def chord(*keys, hold=0.05):
 def wait_window(name, pid, present=True, timeout=5):
     deadline = time.time() + timeout
     while time.time() < deadline:
-        found = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", name, check=False)
+        found = run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name, check=False)
         wids = found.stdout.split()
         if bool(wids) == present:
             return wids[0] if wids else None
@@ -68,12 +68,13 @@ class OwnShortcuts(E2ETest):
         run("xdotool", "mousemove", str(x + w // 2), str(y + h * (2 * place + 1) // 8), "click", "1")
 
     def wait_menu(self, timeout=5):
-        """The popup menu: a window of the program's other than its main window, with no name."""
+        """The popup menu: the program's window that bears the program's name (the others have titles)."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.p.process.pid), ".*", check=False)
+            found = run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.p.process.pid), "--class",
+                        "qinglan-sfx", check=False)
             for wid in found.stdout.split():
-                if wid != str(self.p.window) and not run("xdotool", "getwindowname", wid, check=False).stdout.strip():
+                if run("xdotool", "getwindowname", wid, check=False).stdout.strip() == "qinglan-sfx":
                     return wid
             time.sleep(0.05)
         raise AssertionError("the context menu did not open")
