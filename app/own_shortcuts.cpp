@@ -2,7 +2,6 @@
 #include "own_shortcuts.h"
 
 #include "clip_catalogue.h"
-#include "hotkey_table.h"
 #include "ini_file.h"
 #include "shortcut_dialog.h"
 #include "startup.h"
@@ -31,25 +30,34 @@ QString buttonCaption(int button)
     return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
 }
 
+void bindShortcuts(Program& program)
+{
+    if (!program.shortcuts)
+        return;
+    std::vector<hotkeys::GlobalShortcut> list = program.fixedShortcuts;
+    for (const auto& [button, combination] : program.buttonShortcuts)
+        list.push_back(buttonGlobalShortcut(program, button, combination));
+    program.shortcuts->bind(list);
+}
+
+hotkeys::GlobalShortcut buttonGlobalShortcut(Program& program, int button, const hotkeys::KeyCombination& combination)
+{
+    hotkeys::GlobalShortcut shortcut;
+    shortcut.id = "play-button-" + std::to_string(button);
+    shortcut.description = "播放 " + buttonKey(button) + " " + captionOf(button);
+    shortcut.keyCode = combination.virtualKey;
+    shortcut.modifiers = combination.modifiers;
+    shortcut.action = [&program, button] { playSoundButton(program, button); };
+    return shortcut;
+}
+
 void bindButtonShortcut(Program& program, int button, const hotkeys::KeyCombination& combination)
 {
-    if (const auto old = program.buttonShortcuts.find(button); old != program.buttonShortcuts.end()) {
-        if (program.hotkeyTable && old->second.entryId != 0)
-            program.hotkeyTable->unregisterHotkey(old->second.entryId);
-        program.buttonShortcuts.erase(old);
-    }
-    if (!combination.valid())
-        return;
-    std::int32_t entryId = 0;
-    // Without a keyboard to watch the table would poll for nothing; the combination is still known, so the menu
-    // and the taken-check see it.
-    if (program.shortcutsAvailable && program.hotkeyTable) {
-        // The very routine a click on the button runs, on the hotkey's own thread like the fixed shortcuts.
-        entryId =
-            program.hotkeyTable->registerHotkey([&program, button](std::intptr_t) { playSoundButton(program, button); },
-                                                combination.virtualKey, combination.modifiers);
-    }
-    program.buttonShortcuts[button] = {combination, entryId};
+    if (combination.valid())
+        program.buttonShortcuts[button] = combination;
+    else
+        program.buttonShortcuts.erase(button);
+    bindShortcuts(program);
 }
 
 QString shortcutRefusal(const Program& program, int button, const hotkeys::KeyCombination& combination)
@@ -84,7 +92,7 @@ void loadButtonShortcuts(Program& program)
         const hotkeys::KeyCombination combination = hotkeys::parseCombination(text);
         const QString refusal = combination.valid() ? shortcutRefusal(program, button, combination) : QString();
         if (combination.valid() && refusal.isEmpty()) {
-            bindButtonShortcut(program, button, combination);
+            program.buttonShortcuts[button] = combination;
             continue;
         }
         // The entry stays in the file: the user may mend it, and nothing of theirs is thrown away.

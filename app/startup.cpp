@@ -126,16 +126,17 @@ void onMainWindowReady(MainWindow& window, Program& program)
     playback::writeLibraryFileIfMissing(program.libraryFile, assets::audioLibraryFile());
     playback::markLibraryFileHidden(program.libraryFile);
 
-    // 4. The seven shortcuts; the first registration starts the key poll.
-    if (program.shortcutsAvailable && program.hotkeyTable) {
-        hotkeys::ShortcutActions actions;
-        actions.toggleWindow = [&window] { toggleWindowVisible(window); };
-        actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
-        actions.stop = [&program] { stopButtonClicked(program); };
-        hotkeys::registerShortcutBindings(*program.hotkeyTable, actions);
-    }
-    // The shortcuts the user gave to sound buttons, after the fixed ones, which they may not take.
+    // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; on X11 the first
+    // registration starts the key poll.
+    hotkeys::ShortcutActions actions;
+    actions.toggleWindow = [&window] { toggleWindowVisible(window); };
+    actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
+    actions.stop = [&program] { stopButtonClicked(program); };
+    // The desktop shows the key beside a shortcut's description itself: captions without their key.
+    program.fixedShortcuts =
+        hotkeys::shortcutList(actions, [](int clipId) { return buttonCaption(clipId).toStdString(); });
     loadButtonShortcuts(program);
+    bindShortcuts(program);
 
     // 5. The flat skin.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -6,9 +6,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace hotkeys {
-class HotkeyTable;
+class ShortcutService;
 }
 namespace playback {
 class AudioApi;
@@ -23,14 +24,14 @@ class MainWindow;
 // The process-wide objects the window's handlers act on. main makes them once and hands them in, so a test can
 // make its own.
 struct Program {
-    hotkeys::HotkeyTable* hotkeyTable = nullptr;
-    bool shortcutsAvailable = false; // the platform lets the keyboard be watched
+    hotkeys::ShortcutService* shortcuts = nullptr; // null: this run has no global shortcuts
     playback::AudioApi* audio = nullptr;
     playback::Player* player = nullptr;
     AddressOpener* opener = nullptr;
     std::filesystem::path libraryFile;
     std::filesystem::path settingsFile;
-    hotkeys::ButtonShortcuts buttonShortcuts; // the sound buttons' own shortcuts (see own_shortcuts.h)
+    std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4-F10, bound with the buttons' own (see own_shortcuts.h)
+    hotkeys::ButtonShortcuts buttonShortcuts;            // the sound buttons' own shortcuts
 };
 
 // The routines the controls run; a shortcut runs the very same one.

@@ -231,8 +231,8 @@ std::optional<ShortcutOwner> findShortcutOwner(const KeyCombination& combination
         for (const ShortcutBinding& binding : ShortcutBindings)
             if (binding.keyCode == combination.virtualKey)
                 return ShortcutOwner{binding.kind, binding.clipId, false};
-    for (const auto& [button, shortcut] : buttons)
-        if (button != exceptButton && shortcut.combination == combination)
+    for (const auto& [button, held] : buttons)
+        if (button != exceptButton && held == combination)
             return ShortcutOwner{ShortcutKind::PlayClip, button, true};
     return std::nullopt;
 }

@@ -47,13 +47,8 @@ struct ShortcutOwner {
     bool ownButton = false;
 };
 
-// The sound buttons' own shortcuts, by button number (1..90), each with the id of its hotkey table entry. Lives on
-// the GUI thread, like the table.
-struct ButtonShortcut {
-    KeyCombination combination;
-    std::int32_t entryId = 0;
-};
-using ButtonShortcuts = std::map<int, ButtonShortcut>;
+// The sound buttons' own shortcuts, by button number (1..90). Lives on the GUI thread.
+using ButtonShortcuts = std::map<int, KeyCombination>;
 
 // The holder of combination other than button exceptButton (the button being given it), or none when it is free.
 // The fixed bindings take their keys without modifiers only: Ctrl+F5 is free.

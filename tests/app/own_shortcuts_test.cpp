@@ -9,6 +9,7 @@
 #include "own_shortcuts.h"
 #include "player.h"
 #include "shortcut_dialog.h"
+#include "shortcut_service.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -106,10 +107,10 @@ const std::string kSettings = gbk("[设置]\r\n通道=2\r\n\r\n[窗口]\r\n位�
 struct Board {
     RecordingAudio audio;
     playback::Player player{audio};
-    HeldKeys keyboard;
+    HeldKeys* keyboard = new HeldKeys; // the service owns it
     ManualTimers timers;
     SynchronousLauncher launcher;
-    hotkeys::HotkeyTable table{&keyboard, timers, &launcher};
+    hotkeys::PollShortcutService service{std::unique_ptr<hotkeys::KeyboardState>(keyboard), timers, &launcher};
     QTemporaryDir dir;
     Program program;
     MainWindow window;
@@ -118,8 +119,7 @@ struct Board {
     {
         program.audio = &audio;
         program.player = &player;
-        program.hotkeyTable = &table;
-        program.shortcutsAvailable = true;
+        program.shortcuts = &service;
         program.settingsFile = std::filesystem::path(dir.path().toStdString()) / "配置.ini";
         writeFile(program.settingsFile, settings);
         connectWindowEvents(window, program);
@@ -129,10 +129,10 @@ struct Board {
     std::vector<std::string> press(std::initializer_list<int> keys)
     {
         audio.calls.clear();
-        keyboard.hold(keys);
+        keyboard->hold(keys);
         if (timers.last)
             timers.last->tick();
-        keyboard.hold({});
+        keyboard->hold({});
         if (timers.last)
             timers.last->tick();
         return creates();
@@ -278,8 +278,8 @@ void OwnShortcutsTest::dialogCaptures()
 
     // 按钮9 holds Ctrl+Alt+J; the dialog is for 按钮7, which holds Alt+K.
     Program program;
-    program.buttonShortcuts[9] = {{'J', hotkeys::kModCtrl | hotkeys::kModAlt}, 0};
-    program.buttonShortcuts[7] = {{'K', hotkeys::kModAlt}, 0};
+    program.buttonShortcuts[9] = {'J', hotkeys::kModCtrl | hotkeys::kModAlt};
+    program.buttonShortcuts[7] = {'K', hotkeys::kModAlt};
     ShortcutDialog dialog(QStringLiteral("按钮7 激烈掌声"),
                           [&program](const KeyCombination& c) { return shortcutRefusal(program, 7, c); });
     dialog.open();
@@ -343,10 +343,11 @@ void OwnShortcutsTest::storedShortcutsAreBoundAtStartAndBadOnesLeftInTheFile()
                                                  "按钮10=Alt+Ctrl+K\r\n按钮11=Shift+Num7\r\n按钮12=\r\n");
     Board board(settings);
     std::string errors = stderrOf([&] { loadButtonShortcuts(board.program); });
+    bindShortcuts(board.program);
 
     QCOMPARE(board.press({kVkCtrl, kVkAlt, 'K'}), board.click(7));
     QCOMPARE(board.press({kVkShift, 0x67}), board.click(11));
-    QCOMPARE(board.table.entries().size(), 2u);
+    QCOMPARE(board.service.table().entries().size(), 2u);
     QVERIFY(board.clearItemEnabled(11));
     QVERIFY(!board.clearItemEnabled(9));
     QCOMPARE(readFile(board.program.settingsFile), settings);

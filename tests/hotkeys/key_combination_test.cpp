@@ -121,7 +121,7 @@ class Owner : public ::testing::TestWithParam<OwnerCase> {};
 TEST_P(Owner, TakenCombinationNamesItsHolder)
 {
     const OwnerCase& c = GetParam();
-    const ButtonShortcuts buttons{{7, {{'K', kModCtrl | kModAlt}, 1000008}}, {9, {{0x61, 0}, 1000009}}};
+    const ButtonShortcuts buttons{{7, {'K', kModCtrl | kModAlt}}, {9, {0x61, 0}}};
     const auto owner = findShortcutOwner(c.wanted, buttons, c.forButton);
     EXPECT_EQ(owner ? takenMessage(c.wanted, *owner, caption) : std::string(), c.message);
 }
