@@ -33,6 +33,40 @@ def wait_window(name, pid, present=True, timeout=5):
     raise AssertionError(f"window {name!r} {'did not appear' if present else 'stayed'}")
 
 
+def wait_menu(p, timeout=5):
+    """The popup menu: the program's window that bears the program's name (the others have titles)."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(p.process.pid), "--class",
+                    "qinglan-sfx", check=False)
+        for wid in found.stdout.split():
+            if run("xdotool", "getwindowname", wid, check=False).stdout.strip() == "qinglan-sfx":
+                return wid
+        time.sleep(0.05)
+    raise AssertionError("the context menu did not open")
+
+
+def menu_item(p, button, place):
+    """Right-clicks a sound button and clicks the item at place (0-based) of the four in the menu that opens."""
+    p.click(button, button=3)
+    info = run("xwininfo", "-id", wait_menu(p)).stdout
+    x = int(info.split("Absolute upper-left X:")[1].split()[0])
+    y = int(info.split("Absolute upper-left Y:")[1].split()[0])
+    w = int(info.split("Width:")[1].split()[0])
+    h = int(info.split("Height:")[1].split()[0])
+    run("xdotool", "mousemove", str(x + w // 2), str(y + h * (2 * place + 1) // 8), "click", "1")
+
+
+def set_shortcut(p, button, *keys):
+    """Gives button a shortcut as a user does; returns the dialog's window if it is still open afterwards."""
+    menu_item(p, button, SET_SHORTCUT)
+    dialog = wait_window("设置快捷键", p.process.pid)
+    run("xdotool", "windowfocus", "--sync", dialog)
+    chord(*keys)
+    time.sleep(0.3)
+    return dialog if p.is_viewable(dialog) else None
+
+
 class OwnShortcuts(E2ETest):
     def setUp(self):
         super().setUp()
@@ -56,37 +90,8 @@ class OwnShortcuts(E2ETest):
         self.xterm.wait()
         super().tearDown()
 
-    def menu_item(self, button, place):
-        """Right-clicks a sound button and clicks the item at place (0-based) of the menu that opens."""
-        self.p.click(button, button=3)
-        menu = self.wait_menu()
-        info = run("xwininfo", "-id", menu).stdout
-        x = int(info.split("Absolute upper-left X:")[1].split()[0])
-        y = int(info.split("Absolute upper-left Y:")[1].split()[0])
-        w = int(info.split("Width:")[1].split()[0])
-        h = int(info.split("Height:")[1].split()[0])
-        run("xdotool", "mousemove", str(x + w // 2), str(y + h * (2 * place + 1) // 8), "click", "1")
-
-    def wait_menu(self, timeout=5):
-        """The popup menu: the program's window that bears the program's name (the others have titles)."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            found = run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.p.process.pid), "--class",
-                        "qinglan-sfx", check=False)
-            for wid in found.stdout.split():
-                if run("xdotool", "getwindowname", wid, check=False).stdout.strip() == "qinglan-sfx":
-                    return wid
-            time.sleep(0.05)
-        raise AssertionError("the context menu did not open")
-
     def set_shortcut(self, button, *keys):
-        """Gives button a shortcut as a user does; returns the dialog's window if it is still open afterwards."""
-        self.menu_item(button, SET_SHORTCUT)
-        dialog = wait_window("设置快捷键", self.p.process.pid)
-        run("xdotool", "windowfocus", "--sync", dialog)
-        chord(*keys)
-        time.sleep(0.3)
-        return dialog if self.p.is_viewable(dialog) else None
+        return set_shortcut(self.p, button, *keys)
 
     def envelope(self, act):
         """The loudness in 20 ms steps from the onset of what act() starts, on sink2."""
@@ -132,7 +137,7 @@ class OwnShortcuts(E2ETest):
         self.assertTrue(loud(on_2.rms()), "the shortcut works after a restart")
 
         run("xdotool", "windowfocus", "--sync", str(self.p.window))
-        self.menu_item(BUTTON_7, CLEAR_SHORTCUT)
+        menu_item(self.p, BUTTON_7, CLEAR_SHORTCUT)
         time.sleep(0.3)
         self.assertEqual(read_bytes(self.p.settings), self.original, "clearing gives the file its bytes back")
         key_press("F4")
