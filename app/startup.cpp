@@ -11,6 +11,7 @@
 #include "main_window.h"
 #include "output_devices.h"
 #include "own_shortcuts.h"
+#include "own_sounds.h"
 #include "player.h"
 #include "program_files.h"
 #include "shortcut_bindings.h"
@@ -61,7 +62,18 @@ void applySliderVolume(Program& program, const QSlider& slider)
 
 } // namespace
 
-void playSoundButton(Program& program, int clipId) { program.player->playClip(assets::clipBlob(clipId)); }
+void playSoundButton(Program& program, int clipId)
+{
+    if (program.buttonSounds) {
+        if (const auto own = program.buttonSounds->ownSound(clipId)) {
+            const bool played = program.player->playFile(own->string());
+            if (program.ownSoundPlayed)
+                program.ownSoundPlayed(clipId, played);
+            return;
+        }
+    }
+    program.player->playClip(assets::clipBlob(clipId));
+}
 
 void stopButtonClicked(Program& program) { program.player->stopPlayback(); }
 
@@ -71,6 +83,11 @@ ButtonMenuHooks makeButtonMenuHooks(MainWindow& window, Program& program)
     hooks.setShortcut = [&window, &program](int button) { askForButtonShortcut(&window, program, button); };
     hooks.clearShortcut = [&program](int button) { clearButtonShortcut(program, button); };
     hooks.hasOwnShortcut = [&program](int button) { return hasButtonShortcut(program, button); };
+    if (program.buttonSounds) {
+        hooks.chooseSound = [&window, &program](int button) { chooseOwnSound(window, program, button); };
+        hooks.restoreSound = [&window, &program](int button) { restoreOwnSound(window, program, button); };
+        hooks.hasOwnSound = [&program](int button) { return program.buttonSounds->ownSound(button).has_value(); };
+    }
     return hooks;
 }
 
@@ -84,6 +101,12 @@ void connectWindowEvents(MainWindow& window, Program& program)
                          [&program, clipId] { playSoundButton(program, clipId); });
     }
     installButtonMenus(window, makeButtonMenuHooks(window, program));
+    // A shortcut plays on a thread of its own; the tooltip follows on the GUI thread.
+    program.ownSoundPlayed = [&window, &program](int button, bool played) {
+        QMetaObject::invokeMethod(
+            &window, [&window, &program, button, played] { refreshSoundButton(window, program, button, played); },
+            Qt::QueuedConnection);
+    };
     QObject::connect(window.control<QPushButton>(QStringLiteral("超级按钮1")), &QPushButton::clicked, &window,
                      [&program] { stopButtonClicked(program); });
     QObject::connect(window.control<QPushButton>(QStringLiteral("按钮91")), &QPushButton::clicked, &window,
@@ -172,6 +195,9 @@ void onMainWindowReady(MainWindow& window, Program& program)
         const QSignalBlocker quiet(slider);
         slider->setValue(static_cast<int>(kStartupVolume * kSliderMaximum));
     }
+
+    // The user's own sounds on buttons: read, checked, shown in the tooltips; the buttons take dropped files.
+    setUpOwnSounds(window, program);
 
     // 13. The keyboard focus goes to the window itself.
     window.activateWindow();

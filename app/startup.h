@@ -5,6 +5,7 @@
 #include "key_combination.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class ShortcutService;
 }
 namespace playback {
 class AudioApi;
+class ButtonSounds;
 class Player;
 } // namespace playback
 
@@ -28,6 +30,9 @@ struct Program {
     playback::AudioApi* audio = nullptr;
     playback::Player* player = nullptr;
     AddressOpener* opener = nullptr;
+    playback::ButtonSounds* buttonSounds = nullptr; // the user's own sounds on buttons; none: built-in clips only
+    // Told on the playing thread after a button's own sound was started (or failed to start).
+    std::function<void(int button, bool played)> ownSoundPlayed;
     std::filesystem::path libraryFile;
     std::filesystem::path settingsFile;
     std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4-F10, bound with the buttons' own (see own_shortcuts.h)

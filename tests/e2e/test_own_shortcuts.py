@@ -7,7 +7,7 @@ import time
 import unittest
 
 import test_hotkeys
-from harness import E2ETest, Capture, key_press, loud, read_bytes, run, sound_button_centre
+from harness import E2ETest, Capture, key_press, loud, read_bytes, run, sound_button_centre, tone_strength
 from test_spine import write_settings
 
 BUTTON_7 = sound_button_centre(1, 1)  # 激烈掌声
@@ -145,6 +145,21 @@ class OwnShortcuts(E2ETest):
         on_2 = Capture("sink2", 0.8)
         self.press_in_xterm("ctrl", "alt", "k")
         self.assertFalse(loud(on_2.rms()), "a cleared shortcut plays nothing")
+
+    def test_on_a_button_with_its_own_sound_the_shortcut_plays_that_sound(self):
+        tone = os.path.join(self.p.folder, "tone.wav")
+        subprocess.run(["sox", "-n", "-b", "16", "-r", "44100", "-c", "2", tone, "synth", "1.5", "sine", "440",
+                        "gain", "-6"], check=True)
+        self.assertEqual(self.p.close(), 0)
+        with open(self.p.settings, "wb") as f:
+            f.write(self.original + f"[音效]\r\n按钮7={tone}\r\n".encode("utf-8")
+                    + "[快捷键]\r\n按钮7=Ctrl+Alt+K\r\n".encode("gbk"))
+        self.p.start()
+        capture = Capture("sink2", 1.0)
+        self.press_in_xterm("ctrl", "alt", "k")
+        samples = capture.samples()
+        self.assertGreater(tone_strength(samples, 440),
+                           10 * max(tone_strength(samples, 330), tone_strength(samples, 550)), "the file's 440 Hz")
 
 
 if __name__ == "__main__":
