@@ -10,6 +10,7 @@ import test_hotkeys
 from harness import E2ETest, Capture, key_press, loud, read_bytes, run, sound_button_centre, tone_strength
 from test_spine import write_settings
 
+BUTTON_1 = sound_button_centre(0, 0)  # 段子笑声
 BUTTON_7 = sound_button_centre(1, 1)  # 激烈掌声
 BUTTON_8 = sound_button_centre(1, 2)  # 轻微掌声
 SET_SHORTCUT, CLEAR_SHORTCUT = 2, 3  # places in the menu
@@ -114,10 +115,13 @@ class OwnShortcuts(E2ETest):
         self.assertTrue(settings.startswith(self.original), "the device setting keeps its bytes")
         self.assertIn("按钮7=Ctrl+Alt+K".encode("gbk"), settings)
 
+        # The key's sound is told from another clip by its loudness envelope: closer to 按钮7's than to 按钮1's.
         clicked = self.envelope(lambda: self.p.click(BUTTON_7))
+        other = self.envelope(lambda: self.p.click(BUTTON_1))
         key_press("F4")
         by_key = self.envelope(lambda: self.press_in_xterm("ctrl", "alt", "k"))
-        self.assertGreater(test_hotkeys.Shortcuts.best_correlation(clicked, by_key), 0.8, "the clip of 按钮7")
+        same = test_hotkeys.Shortcuts.best_correlation(clicked, by_key)
+        self.assertGreater(same, test_hotkeys.Shortcuts.best_correlation(other, by_key) + 0.2, "the clip of 按钮7")
         time.sleep(0.2)
         with open(self.typed, "rb") as f:
             self.assertIn(b"^K", f.read(), "the focused program received the key too")
