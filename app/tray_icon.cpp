@@ -61,10 +61,15 @@ void installTrayIcon(QWidget& window)
     auto* tray = new QSystemTrayIcon(iconFromBlob(assets::trayIconImage()), &window);
     tray->setToolTip(QString::fromUtf8(kTrayToolTip));
     QObject::connect(tray, &QSystemTrayIcon::activated, &window, [&window](QSystemTrayIcon::ActivationReason reason) {
-        // One toggle per reported event: a double click also reports the Trigger of its first press.
+        // One toggle per mouse event of the icon: a release, a double click, a right click. A double click is two
+        // releases and a double-click report, but Qt reports only the first release (Trigger) and folds the second
+        // into DoubleClick; toggling twice there keeps the count odd, so a double click leaves the window toggled.
         switch (reason) {
-        case QSystemTrayIcon::Trigger:
         case QSystemTrayIcon::DoubleClick:
+            toggleWindowVisible(window);
+            toggleWindowVisible(window);
+            break;
+        case QSystemTrayIcon::Trigger:
         case QSystemTrayIcon::Context:
             toggleWindowVisible(window);
             break;
@@ -73,9 +78,9 @@ void installTrayIcon(QWidget& window)
             break;
         }
     });
-    // Without a tray host there is nothing to show; the window and F10 work as before.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        tray->show();
+    // Shown whether or not a tray host runs yet: a panel started after the program (a login autostart often comes
+    // first) docks the icon when it appears. Until then the window and F10 work as before.
+    tray->show();
     // On X11 the docked icon is a window of its own that would carry the program's name: give it the tooltip
     // text, so the icon reads the same to assistive tools and window lists as it does under the pointer.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
