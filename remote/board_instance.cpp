@@ -49,10 +49,9 @@ StartDecision claimBoardOrShowRunning(QDBusConnection bus, int timeoutMs)
         if (claimed.value() == QDBusConnectionInterface::ServiceRegistered)
             return {StartOutcome::OwnBoard, {}};
 
-        QDBusMessage show = QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName),
-                                                           QString::fromLatin1(kObjectPath),
-                                                           QString::fromLatin1(kInterfaceName),
-                                                           QStringLiteral("ShowWindow"));
+        QDBusMessage show =
+            QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
+                                           QString::fromLatin1(kInterfaceName), QStringLiteral("ShowWindow"));
         show.setAutoStartService(false);
         const QDBusMessage reply = bus.call(show, QDBus::Block, kCallTimeoutMs);
         if (reply.type() == QDBusMessage::ReplyMessage)

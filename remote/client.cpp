@@ -32,9 +32,9 @@ int badArguments(std::FILE* err, const QString& why)
 bool callBoard(QDBusConnection& bus, const QString& method, const QVariantList& arguments, QDBusMessage& reply,
                std::FILE* err, int* status)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName),
-                                                       QString::fromLatin1(kObjectPath),
-                                                       QString::fromLatin1(kInterfaceName), method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
+                                       QString::fromLatin1(kInterfaceName), method);
     call.setArguments(arguments);
     call.setAutoStartService(false);
     reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
@@ -118,8 +118,8 @@ int runAction(const CommandLine& line, QDBusConnection bus, std::FILE* out, std:
             }
         }
         if (button == 0)
-            return badArguments(err, QStringLiteral("No sound button has the caption '%1' (--list shows them).")
-                                         .arg(line.caption));
+            return badArguments(
+                err, QStringLiteral("No sound button has the caption '%1' (--list shows them).").arg(line.caption));
     }
     return callBoard(bus, QStringLiteral("Play"), {button}, reply, err, &status) ? kExitDone : status;
 }

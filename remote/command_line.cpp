@@ -21,20 +21,19 @@ CommandLine invalid(QString why)
 
 QString usageText()
 {
-    return QStringLiteral(
-        "Usage: qinglan-sfx [--shortcuts=auto|x11|portal|none]   start the sound board\n"
-        "       qinglan-sfx ACTION                             control the board that runs\n"
-        "\n"
-        "Actions:\n"
-        "  --play N|CAPTION  play sound button N (1 to 90), or the first button with that caption\n"
-        "  --stop            stop the effect that is playing\n"
-        "  --toggle          hide the window, or show it when hidden\n"
-        "  --show            show and raise the window\n"
-        "  --list            print the number and caption of every sound button\n"
-        "  --help            print this text\n"
-        "  --version         print the program's version\n"
-        "\n"
-        "Exit status: 0 done, 1 no board is running, 2 bad arguments.\n");
+    return QStringLiteral("Usage: qinglan-sfx [--shortcuts=auto|x11|portal|none]   start the sound board\n"
+                          "       qinglan-sfx ACTION                             control the board that runs\n"
+                          "\n"
+                          "Actions:\n"
+                          "  --play N|CAPTION  play sound button N (1 to 90), or the first button with that caption\n"
+                          "  --stop            stop the effect that is playing\n"
+                          "  --toggle          hide the window, or show it when hidden\n"
+                          "  --show            show and raise the window\n"
+                          "  --list            print the number and caption of every sound button\n"
+                          "  --help            print this text\n"
+                          "  --version         print the program's version\n"
+                          "\n"
+                          "Exit status: 0 done, 1 no board is running, 2 bad arguments.\n");
 }
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -57,13 +56,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return invalid(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
 
     const std::pair<const QCommandLineOption*, Command> actions[] = {
-        {&play, Command::Play},     {&stop, Command::Stop}, {&toggle, Command::Toggle},   {&show, Command::Show},
-        {&list, Command::List},     {&help, Command::Help}, {&version, Command::Version},
+        {&play, Command::Play}, {&stop, Command::Stop}, {&toggle, Command::Toggle},   {&show, Command::Show},
+        {&list, Command::List}, {&help, Command::Help}, {&version, Command::Version},
     };
     CommandLine line;
     int given = 0;
     for (const auto& [option, command] : actions) {
-        const qsizetype times = parser.values(*option).size() + (option->valueName().isEmpty() && parser.isSet(*option));
+        const qsizetype times =
+            parser.values(*option).size() + (option->valueName().isEmpty() && parser.isSet(*option));
         if (times > 0) {
             line.command = command;
             given += static_cast<int>(times);

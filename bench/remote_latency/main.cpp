@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +26,9 @@
 #include <random>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
-#include <csignal>
 #include <unistd.h>
 #include <vector>
 
@@ -79,8 +80,8 @@ pid_t startBus(std::string& address)
         return -1;
     const std::string fd = std::to_string(out[1]);
     const std::string printAddress = "--print-address=" + fd;
-    char* const argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>("--session"),
-                          const_cast<char*>("--nofork"), const_cast<char*>("--nopidfile"),
+    char* const argv[] = {const_cast<char*>("dbus-daemon"),        const_cast<char*>("--session"),
+                          const_cast<char*>("--nofork"),           const_cast<char*>("--nopidfile"),
                           const_cast<char*>(printAddress.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -104,6 +105,7 @@ struct Command {
     const char* label;
     std::vector<std::string> argv;
     std::vector<double> latenciesMs;
+    std::vector<double> cpuMs; // CPU time of the command's process: what it costs apart from waiting for a core
     int missed = 0;
     int failed = 0;
 };
@@ -159,12 +161,18 @@ int main(int argc, char** argv)
     }
 
     Command commands[] = {
-        {"qinglan-sfx --play 1", {program, "--play", "1"}, {}},
+        {"qinglan-sfx --play 1", {program, "--play", "1"}, {}, {}},
         {"gdbus call ... Play 1",
          {"gdbus", "call", "--session", "--dest", remote::kServiceName, "--object-path", remote::kObjectPath,
           "--method", std::string(remote::kInterfaceName) + ".Play", "1"},
+         {},
          {}},
     };
+
+    // gdbus prints the reply, "()"; neither command's output is of interest here.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
 
     std::thread runner([&] {
         std::mt19937 rng(12345);
@@ -180,7 +188,7 @@ int main(int argc, char** argv)
                 const playback::StreamHandle before = player.currentStream();
                 const std::int64_t started = nowNs();
                 pid_t child = -1;
-                if (posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+                if (posix_spawnp(&child, args[0], &quiet, nullptr, args.data(), environ) != 0) {
                     ++command.failed;
                     continue;
                 }
@@ -194,7 +202,10 @@ int main(int argc, char** argv)
                         std::this_thread::sleep_for(std::chrono::microseconds(100));
                 }
                 int status = 0;
-                waitpid(child, &status, 0);
+                rusage usage{};
+                wait4(child, &status, 0, &usage);
+                command.cpuMs.push_back(static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
                 if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
                     ++command.failed;
                 if (sounded)
@@ -203,10 +214,12 @@ int main(int argc, char** argv)
                     ++command.missed;
             }
         }
-        QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     app.exec();
     runner.join();
+    posix_spawn_file_actions_destroy(&quiet);
     const double periodMs = qlaudio_rate() ? 1000.0 * qlaudio_period() / qlaudio_rate() : 0.0;
     player.stopPlayback();
     audio.free();
@@ -215,15 +228,16 @@ int main(int argc, char** argv)
 
     std::printf("exec -> first non-zero sample handed to the device, %d runs each, device period %.2f ms\n", runs,
                 periodMs);
-    std::printf("  %-24s %9s %9s %9s %7s %7s\n", "command", "p50 ms", "p99 ms", "max ms", "missed", "failed");
+    std::printf("  %-24s %9s %9s %9s %12s %7s %7s\n", "command", "p50 ms", "p99 ms", "max ms", "CPU p50 ms", "missed",
+                "failed");
     for (const Command& c : commands) {
         if (c.latenciesMs.empty()) {
-            std::printf("  %-24s %9s %9s %9s %7d %7d\n", c.label, "-", "-", "-", c.missed, c.failed);
+            std::printf("  %-24s %9s %9s %9s %12s %7d %7d\n", c.label, "-", "-", "-", "-", c.missed, c.failed);
             continue;
         }
-        std::printf("  %-24s %9.2f %9.2f %9.2f %7d %7d\n", c.label, percentile(c.latenciesMs, 0.5),
+        std::printf("  %-24s %9.2f %9.2f %9.2f %12.2f %7d %7d\n", c.label, percentile(c.latenciesMs, 0.5),
                     percentile(c.latenciesMs, 0.99), *std::max_element(c.latenciesMs.begin(), c.latenciesMs.end()),
-                    c.missed, c.failed);
+                    percentile(c.cpuMs, 0.5), c.missed, c.failed);
     }
     if (!commands[0].latenciesMs.empty() && !commands[1].latenciesMs.empty()) {
         const double over = percentile(commands[0].latenciesMs, 0.99) - percentile(commands[1].latenciesMs, 0.99);
