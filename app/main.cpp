@@ -4,7 +4,6 @@
 #include "board_service.h"
 #include "client.h"
 #include "command_line.h"
-#include "hotkey_table.h"
 #include "keyboard_backend.h"
 #include "links.h"
 #include "main_window.h"
@@ -29,6 +28,17 @@ int main(int argc, char** argv)
     // An action talks to the board that runs and returns: no window, no sound system.
     if (command.command != remote::Command::StartBoard)
         remote::runClient(command, argc, argv);
+
+    hotkeys::ShortcutMode shortcutMode = hotkeys::ShortcutMode::Auto;
+    if (!command.shortcuts.isEmpty()) {
+        const auto mode = hotkeys::parseShortcutMode(command.shortcuts.toStdString());
+        if (!mode) {
+            std::fprintf(stderr, "qinglan-sfx: bad option --shortcuts=%s\n\n%s", qPrintable(command.shortcuts),
+                         qPrintable(remote::usageText()));
+            return 2;
+        }
+        shortcutMode = *mode;
+    }
 
     QApplication application(argc, argv);
     // Closing the window ends the program explicitly (see connectWindowEvents); hiding it never does.
@@ -60,9 +70,7 @@ int main(int argc, char** argv)
     program->audio = new playback::LoadedAudioLibrary(program->libraryFile, &app::reportLibraryFailure);
     program->player = new playback::Player(*program->audio);
     program->opener = new app::DesktopAddressOpener;
-    hotkeys::KeyboardState* keyboard = hotkeys::createKeyboardState().release();
-    program->shortcutsAvailable = keyboard != nullptr;
-    program->hotkeyTable = new hotkeys::HotkeyTable(keyboard, *new hotkeys::QtPollTimerFactory);
+    program->shortcuts = hotkeys::createShortcutService(shortcutMode, *new hotkeys::QtPollTimerFactory).release();
 
     app::MainWindow window;
     app::connectWindowEvents(window, *program);

@@ -8,7 +8,7 @@ build=(cmake g++ pkg-config make qt6-base-dev libsdl2-dev libmpg123-dev libx11-d
        libgtest-dev fonts-wqy-zenhei fonts-arphic-ukai fonts-arphic-uming)
 test=(xvfb xdotool x11-utils xterm trayer imagemagick dbus pipewire pipewire-bin wireplumber pipewire-pulse
       pulseaudio-utils sox python3 python3-numpy mpg123 lame zbar-tools desktop-file-utils appstream
-      python3-dbus python3-gi weston qt6-wayland libxml2-utils)
+      xdg-desktop-portal python3-dbus python3-gi weston qt6-wayland libxml2-utils)
 assets=(sox lame espeak-ng qrencode python3-numpy mpg123 imagemagick)
 bench=(libsdl2-mixer-dev libglib2.0-bin)
 fuzz=(clang libclang-rt-14-dev)
