@@ -2,6 +2,7 @@
 #include "remote_wiring.h"
 
 #include "main_window.h"
+#include "own_sounds.h"
 #include "startup.h"
 #include "visibility.h"
 #include "window_description.h"
@@ -18,11 +19,11 @@ remote::BoardActions boardActions(MainWindow& window, Program& program)
     actions.toggleWindow = [&window] { toggleWindowVisible(window); };
     actions.showWindow = [&window] { showWindow(window); };
     actions.windowVisible = [&window] { return window.isVisible(); };
-    actions.buttons = [&window] {
+    actions.buttons = [&window, &program] {
         remote::ButtonList buttons;
         for (int number = remote::kFirstButton; number <= remote::kLastButton; ++number) {
             const auto* button = window.control<QPushButton>(QStringLiteral("按钮%1").arg(number));
-            buttons.append({number, button ? button->text() : QString()});
+            buttons.append({number, button ? button->text() : QString(), ownSoundFile(program, number)});
         }
         return buttons;
     };

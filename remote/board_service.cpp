@@ -11,7 +11,7 @@ namespace remote {
 QDBusArgument& operator<<(QDBusArgument& argument, const ButtonEntry& entry)
 {
     argument.beginStructure();
-    argument << entry.number << entry.caption;
+    argument << entry.number << entry.caption << entry.ownFile;
     argument.endStructure();
     return argument;
 }
@@ -19,7 +19,7 @@ QDBusArgument& operator<<(QDBusArgument& argument, const ButtonEntry& entry)
 const QDBusArgument& operator>>(const QDBusArgument& argument, ButtonEntry& entry)
 {
     argument.beginStructure();
-    argument >> entry.number >> entry.caption;
+    argument >> entry.number >> entry.caption >> entry.ownFile;
     argument.endStructure();
     return argument;
 }

@@ -18,10 +18,12 @@ inline constexpr const char* kInvalidButtonError = "io.github.qinglan.sfx.Error.
 inline constexpr int kFirstButton = 1;
 inline constexpr int kLastButton = 90;
 
-// One sound button as the bus lists it: its number and the caption the user sees on it.
+// One sound button as the bus lists it: its number, the caption the user sees on it and the user's own sound file on
+// it (empty for the built-in effect).
 struct ButtonEntry {
     int number = 0;
     QString caption;
+    QString ownFile;
     bool operator==(const ButtonEntry&) const = default;
 };
 using ButtonList = QList<ButtonEntry>;

@@ -106,8 +106,11 @@ int runAction(const CommandLine& line, QDBusConnection bus, std::FILE* out, std:
             qvariant_cast<QDBusArgument>(reply.arguments().first()) >> buttons;
         if (line.command == Command::List) {
             QString text;
-            for (const ButtonEntry& entry : buttons)
-                text += QStringLiteral("%1\t%2\n").arg(entry.number).arg(entry.caption);
+            // A button with a sound file of the user's shows it in a third column.
+            for (const ButtonEntry& entry : buttons) {
+                text += QStringLiteral("%1\t%2").arg(entry.number).arg(entry.caption);
+                text += entry.ownFile.isEmpty() ? QStringLiteral("\n") : QStringLiteral("\t%1\n").arg(entry.ownFile);
+            }
             print(out, text);
             return kExitDone;
         }

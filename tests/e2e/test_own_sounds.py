@@ -98,6 +98,11 @@ class OwnSounds(E2ETest):
                 samples = self.heard(p, buttons[kind])
                 self.assertTrue(loud(max(abs(v) for v in samples)), kind)
                 self.assertEqual(dominant_tone(samples, TONES.values()), TONES[kind])
+        # The command line lists each button's own file beside its caption; built-in buttons keep two columns.
+        listed = subprocess.run([p.exe, "--list"], env=p.env, capture_output=True, text=True, timeout=10)
+        lines = listed.stdout.splitlines()
+        self.assertEqual(lines[1].split("\t")[::2], ["2", files["flac"]], listed.stderr)
+        self.assertEqual(len(lines[5].split("\t")), 2)
 
     def test_moved_file_is_silent_and_a_file_that_is_not_audio_is_refused(self):
         p = self.program()
