@@ -114,6 +114,12 @@ void PictureBox::paintEvent(QPaintEvent*)
             painter.fillRect(rect(), m_background);
         return;
     }
+    // Painted while off screen (a grab): decoded now, the animation left paused.
+    if (m_undecoded) {
+        decode();
+        if (m_movie && !m_onScreen)
+            m_movie->setPaused(true);
+    }
     if (m_scaled.size() != size()) {
         const QImage image = currentImage();
         if (image.isNull())

@@ -149,11 +149,10 @@ TEST_P(WindowOffScreen, DrawsNothingAndIsRightWhenBack)
     EXPECT_TRUE(waitFor([&] { return w.label()->y() == 1; })) << "the next slide goes back down, step by step";
 }
 
+// Hidden only: the offscreen platform keeps exposing and painting a minimised window, which a real desktop does not.
 INSTANTIATE_TEST_SUITE_P(
-    Ways, WindowOffScreen,
-    testing::Values(OffScreenCase{"Hidden", [](QWidget& w) { w.hide(); }, [](QWidget& w) { w.show(); }},
-                    OffScreenCase{"Minimised", [](QWidget& w) { w.showMinimized(); },
-                                  [](QWidget& w) { w.showNormal(); }}),
+    Window, WindowOffScreen,
+    testing::Values(OffScreenCase{"Hidden", [](QWidget& w) { w.hide(); }, [](QWidget& w) { w.show(); }}),
     [](const testing::TestParamInfo<OffScreenCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
