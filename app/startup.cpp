@@ -52,6 +52,17 @@ QString messengerLink()
     return QString::fromUtf8(contact::kMessengerLinkPrefix) + QString::fromUtf8(contact::kMessengerAccount);
 }
 
+// A sound button's caption without the key it already names ("段子笑声F5" → "段子笑声"): the desktop shows the key
+// beside the shortcut's description itself.
+std::string clipCaption(int clipId)
+{
+    const assets::ClipRow& row = assets::clipCatalogue().at(static_cast<std::size_t>(clipId - 1));
+    std::string_view label = row.label;
+    if (!row.shortcut.empty() && label.ends_with(row.shortcut))
+        label.remove_suffix(row.shortcut.size());
+    return std::string(label);
+}
+
 // Every position change the user makes, as the slider reports it while it moves.
 void applySliderVolume(Program& program, const QSlider& slider)
 {
@@ -115,13 +126,13 @@ void onMainWindowReady(MainWindow& window, Program& program)
     playback::writeLibraryFileIfMissing(program.libraryFile, assets::audioLibraryFile());
     playback::markLibraryFileHidden(program.libraryFile);
 
-    // 4. The seven shortcuts; the first registration starts the key poll.
-    if (program.shortcutsAvailable && program.hotkeyTable) {
+    // 4. The seven shortcuts; on X11 the first registration starts the key poll.
+    if (program.shortcuts) {
         hotkeys::ShortcutActions actions;
         actions.toggleWindow = [&window] { toggleWindowVisible(window); };
         actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
         actions.stop = [&program] { stopButtonClicked(program); };
-        hotkeys::registerShortcutBindings(*program.hotkeyTable, actions);
+        program.shortcuts->bind(hotkeys::shortcutList(actions, clipCaption));
     }
 
     // 5. The flat skin.
