@@ -229,7 +229,10 @@ private:
         pw_thread_loop* loop = pw_thread_loop_new("qlaudio-pw", nullptr);
         if (!loop)
             return false;
-        m_context = pw_context_new(pw_thread_loop_get_loop(loop), nullptr, 0);
+        // The real-time client set-up: the data thread that runs onProcess gets a real-time priority where the system
+        // grants one, as the sound server's own threads have.
+        m_context = pw_context_new(pw_thread_loop_get_loop(loop),
+                                   pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
         if (!m_context || pw_thread_loop_start(loop) != 0) {
             if (m_context)
                 pw_context_destroy(m_context);
