@@ -467,12 +467,14 @@ private:
     {
         auto* self = static_cast<PipeWireOutput*>(data);
         self->m_state = state;
-        // Each kind of change is told once: idling and waking would otherwise repeat it all day.
-        if (self->m_loggedChanges.insert({old, state}).second || error)
+        // Only a stream that fails or is dropped is told, and each such change once: connecting, running, idling and
+        // waking are the normal course and a quiet program says nothing about them.
+        const bool failed = state == PW_STREAM_STATE_ERROR
+            || (state == PW_STREAM_STATE_UNCONNECTED && old != PW_STREAM_STATE_UNCONNECTED);
+        if (failed && self->m_loggedChanges.insert({old, state}).second)
             std::fprintf(stderr, "qlaudio: PipeWire stream %s -> %s%s%s\n", pw_stream_state_as_string(old),
                          pw_stream_state_as_string(state), error ? ": " : "", error ? error : "");
-        if (state == PW_STREAM_STATE_ERROR
-            || (state == PW_STREAM_STATE_UNCONNECTED && old != PW_STREAM_STATE_UNCONNECTED))
+        if (failed)
             self->m_lost = true;
         pw_thread_loop_signal(self->m_loop, false);
     }
@@ -613,10 +615,11 @@ private:
     std::atomic<uint64_t> m_idleSeq{0};
 };
 
+// Never destroyed, like the library itself: its loop and data threads may still run while the process exits.
 PipeWireOutput& instance()
 {
-    static PipeWireOutput output;
-    return output;
+    static PipeWireOutput* output = new PipeWireOutput;
+    return *output;
 }
 
 } // namespace
