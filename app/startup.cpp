@@ -10,6 +10,8 @@
 #include "links.h"
 #include "main_window.h"
 #include "output_devices.h"
+#include "own_shortcuts.h"
+#include "own_sounds.h"
 #include "player.h"
 #include "program_files.h"
 #include "shortcut_bindings.h"
@@ -52,17 +54,6 @@ QString messengerLink()
     return QString::fromUtf8(contact::kMessengerLinkPrefix) + QString::fromUtf8(contact::kMessengerAccount);
 }
 
-// A sound button's caption without the key it already names ("段子笑声F5" → "段子笑声"): the desktop shows the key
-// beside the shortcut's description itself.
-std::string clipCaption(int clipId)
-{
-    const assets::ClipRow& row = assets::clipCatalogue().at(static_cast<std::size_t>(clipId - 1));
-    std::string_view label = row.label;
-    if (!row.shortcut.empty() && label.ends_with(row.shortcut))
-        label.remove_suffix(row.shortcut.size());
-    return std::string(label);
-}
-
 // Every position change the user makes, as the slider reports it while it moves.
 void applySliderVolume(Program& program, const QSlider& slider)
 {
@@ -71,9 +62,34 @@ void applySliderVolume(Program& program, const QSlider& slider)
 
 } // namespace
 
-void playSoundButton(Program& program, int clipId) { program.player->playClip(assets::clipBlob(clipId)); }
+void playSoundButton(Program& program, int clipId)
+{
+    if (program.buttonSounds) {
+        if (const auto own = program.buttonSounds->ownSound(clipId)) {
+            const bool played = program.player->playFile(own->string());
+            if (program.ownSoundPlayed)
+                program.ownSoundPlayed(clipId, played);
+            return;
+        }
+    }
+    program.player->playClip(assets::clipBlob(clipId));
+}
 
 void stopButtonClicked(Program& program) { program.player->stopPlayback(); }
+
+ButtonMenuHooks makeButtonMenuHooks(MainWindow& window, Program& program)
+{
+    ButtonMenuHooks hooks;
+    hooks.setShortcut = [&window, &program](int button) { askForButtonShortcut(&window, program, button); };
+    hooks.clearShortcut = [&program](int button) { clearButtonShortcut(program, button); };
+    hooks.hasOwnShortcut = [&program](int button) { return hasButtonShortcut(program, button); };
+    if (program.buttonSounds) {
+        hooks.chooseSound = [&window, &program](int button) { chooseOwnSound(window, program, button); };
+        hooks.restoreSound = [&window, &program](int button) { restoreOwnSound(window, program, button); };
+        hooks.hasOwnSound = [&program](int button) { return program.buttonSounds->ownSound(button).has_value(); };
+    }
+    return hooks;
+}
 
 void connectWindowEvents(MainWindow& window, Program& program)
 {
@@ -84,6 +100,13 @@ void connectWindowEvents(MainWindow& window, Program& program)
         QObject::connect(window.control<QPushButton>(QString::fromUtf8(d.name)), &QPushButton::clicked, &window,
                          [&program, clipId] { playSoundButton(program, clipId); });
     }
+    installButtonMenus(window, makeButtonMenuHooks(window, program));
+    // A shortcut plays on a thread of its own; the tooltip follows on the GUI thread.
+    program.ownSoundPlayed = [&window, &program](int button, bool played) {
+        QMetaObject::invokeMethod(
+            &window, [&window, &program, button, played] { refreshSoundButton(window, program, button, played); },
+            Qt::QueuedConnection);
+    };
     QObject::connect(window.control<QPushButton>(QStringLiteral("超级按钮1")), &QPushButton::clicked, &window,
                      [&program] { stopButtonClicked(program); });
     QObject::connect(window.control<QPushButton>(QStringLiteral("按钮91")), &QPushButton::clicked, &window,
@@ -126,14 +149,17 @@ void onMainWindowReady(MainWindow& window, Program& program)
     playback::writeLibraryFileIfMissing(program.libraryFile, assets::audioLibraryFile());
     playback::markLibraryFileHidden(program.libraryFile);
 
-    // 4. The seven shortcuts; on X11 the first registration starts the key poll.
-    if (program.shortcuts) {
-        hotkeys::ShortcutActions actions;
-        actions.toggleWindow = [&window] { toggleWindowVisible(window); };
-        actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
-        actions.stop = [&program] { stopButtonClicked(program); };
-        program.shortcuts->bind(hotkeys::shortcutList(actions, clipCaption));
-    }
+    // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; on X11 the first
+    // registration starts the key poll.
+    hotkeys::ShortcutActions actions;
+    actions.toggleWindow = [&window] { toggleWindowVisible(window); };
+    actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
+    actions.stop = [&program] { stopButtonClicked(program); };
+    // The desktop shows the key beside a shortcut's description itself: captions without their key.
+    program.fixedShortcuts =
+        hotkeys::shortcutList(actions, [](int clipId) { return buttonCaption(clipId).toStdString(); });
+    loadButtonShortcuts(program);
+    bindShortcuts(program);
 
     // 5. The flat skin.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -169,6 +195,9 @@ void onMainWindowReady(MainWindow& window, Program& program)
         const QSignalBlocker quiet(slider);
         slider->setValue(static_cast<int>(kStartupVolume * kSliderMaximum));
     }
+
+    // The user's own sounds on buttons: read, checked, shown in the tooltips; the buttons take dropped files.
+    setUpOwnSounds(window, program);
 
     // 13. The keyboard focus goes to the window itself.
     window.activateWindow();

@@ -3,6 +3,7 @@
 
 #include "mp3_decoder.h"
 #include "output.h"
+#include "sndfile_decoder.h"
 #include "stream.h"
 
 #include <algorithm>
@@ -349,15 +350,23 @@ int BASS_Free(void)
 QlStream BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint64_t length, uint32_t /*flags*/)
 {
     auto& l = lib();
-    if (mem != 1 || !file || static_cast<int64_t>(length) <= 0 || static_cast<int64_t>(offset) < 0)
+    const bool fromMemory = mem == 1;
+    if (!file || (mem != 0 && mem != 1))
+        return 0;
+    if (fromMemory && (static_cast<int64_t>(length) <= 0 || static_cast<int64_t>(offset) < 0))
         return 0;
     {
         std::lock_guard lock(l.mutex);
         if (l.device == kNoDevice)
             return 0;
     }
-    // Opening checks several frames; done outside the lock so other callers are not held up by a large bad clip.
-    auto decoder = Mp3Decoder::open(static_cast<const uint8_t*>(file) + offset, length);
+    // Opening checks several frames (and a file's start is read from disk); done outside the lock so other callers
+    // are not held up by a large bad clip or a slow disk.
+    std::unique_ptr<Decoder> decoder;
+    if (fromMemory)
+        decoder = Mp3Decoder::open(static_cast<const uint8_t*>(file) + offset, length);
+    else
+        decoder = SndfileDecoder::open(static_cast<const char*>(file));
     if (!decoder)
         return 0;
     std::lock_guard lock(l.mutex);
@@ -478,21 +487,36 @@ uint32_t qlaudio_rate(void)
     return l.device == kNoDevice ? 0 : l.rate;
 }
 
-int64_t qlaudio_decode(const void* file, uint64_t length, uint32_t rate, uint32_t* clip_rate, uint32_t* clip_channels)
+namespace {
+
+int64_t decodeClip(const void* file, uint64_t length, uint32_t rate, uint32_t* clipRate, uint32_t* clipChannels,
+                   float* stereo, uint64_t capacity)
 {
     if (!file || static_cast<int64_t>(length) <= 0)
         return -1;
     auto decoder = Mp3Decoder::open(static_cast<const uint8_t*>(file), length);
     if (!decoder)
         return -1;
-    if (clip_rate)
-        *clip_rate = static_cast<uint32_t>(decoder->rate());
-    if (clip_channels)
-        *clip_channels = static_cast<uint32_t>(decoder->channels());
+    if (clipRate)
+        *clipRate = static_cast<uint32_t>(decoder->rate());
+    if (clipChannels)
+        *clipChannels = static_cast<uint32_t>(decoder->channels());
     const long target = rate == 0 ? decoder->rate() : static_cast<long>(rate);
     Stream stream(0, std::move(decoder), target);
     std::vector<float> scratch(2 * 1024);
-    return static_cast<int64_t>(stream.renderAll(scratch.data(), 1024));
+    return static_cast<int64_t>(stream.renderAll(scratch.data(), 1024, stereo, stereo ? capacity : 0));
+}
+
+} // namespace
+
+int64_t qlaudio_decode(const void* file, uint64_t length, uint32_t rate, uint32_t* clip_rate, uint32_t* clip_channels)
+{
+    return decodeClip(file, length, rate, clip_rate, clip_channels, nullptr, 0);
+}
+
+int64_t qlaudio_decode_samples(const void* file, uint64_t length, uint32_t rate, float* stereo, uint64_t capacity)
+{
+    return decodeClip(file, length, rate, nullptr, nullptr, stereo, capacity);
 }
 
 void qlaudio_set_open_delay_for_test(uint32_t ms)

@@ -30,8 +30,8 @@ inline float cubic(const float* x, float t)
 
 } // namespace
 
-Stream::Stream(uint32_t handle, std::unique_ptr<Mp3Decoder> decoder, long deviceRate)
-    : m_handle(handle), m_decoder(std::move(decoder)),
+Stream::Stream(uint32_t handle, std::unique_ptr<Decoder> decoder, long deviceRate)
+    : m_handle(handle), m_decoder(std::move(decoder)), m_channels(m_decoder->channels()),
       m_step(static_cast<double>(m_decoder->rate()) / static_cast<double>(deviceRate))
 {
 }
@@ -84,7 +84,7 @@ bool Stream::pullFrame(float& left, float& right)
         left = right = 0.0f;
         return false;
     }
-    if (m_decoder->channels() == 2) {
+    if (m_channels == 2) {
         left = m_frame[0];
         right = m_frame[1];
         m_frame += 2;
@@ -145,7 +145,7 @@ void Stream::mixInto(float* out, size_t frames)
     }
 }
 
-uint64_t Stream::renderAll(float* scratch, size_t scratchFrames)
+uint64_t Stream::renderAll(float* scratch, size_t scratchFrames, float* keep, uint64_t keepFrames)
 {
     play(true);
     uint64_t total = 0;
@@ -153,7 +153,12 @@ uint64_t Stream::renderAll(float* scratch, size_t scratchFrames)
         std::fill(scratch, scratch + 2 * scratchFrames, 0.0f);
         const uint64_t before = framesMixed();
         mixInto(scratch, scratchFrames);
-        total += framesMixed() - before;
+        const uint64_t mixed = framesMixed() - before;
+        if (total < keepFrames) {
+            const uint64_t n = std::min(mixed, keepFrames - total);
+            std::copy(scratch, scratch + 2 * n, keep + 2 * total);
+        }
+        total += mixed;
     }
     return total;
 }

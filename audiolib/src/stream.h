@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "mp3_decoder.h"
+#include "decoder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace qlaudio {
 // callers only store atomics (play/stop/restart/volume) and the callback acts on them at its next period.
 class Stream {
 public:
-    Stream(uint32_t handle, std::unique_ptr<Mp3Decoder> decoder, long deviceRate);
+    Stream(uint32_t handle, std::unique_ptr<Decoder> decoder, long deviceRate);
 
     uint32_t handle() const { return m_handle; }
 
@@ -29,8 +29,9 @@ public:
     // Audio callback only: adds up to `frames` stereo frames into `out`. Never blocks and never allocates.
     void mixInto(float* out, size_t frames);
 
-    // Decodes the rest of the clip at the device rate without a device (for counting and cost measurement).
-    uint64_t renderAll(float* scratch, size_t scratchFrames);
+    // Decodes the whole clip at the device rate without a device (for counting and cost measurement); the first
+    // `keepFrames` stereo frames are copied to `keep`.
+    uint64_t renderAll(float* scratch, size_t scratchFrames, float* keep = nullptr, uint64_t keepFrames = 0);
 
 private:
     // The state word carries a generation so that the callback's "reached the end" cannot undo a play that a caller
@@ -43,7 +44,8 @@ private:
     void setState(uint64_t state);
 
     const uint32_t m_handle;
-    std::unique_ptr<Mp3Decoder> m_decoder;
+    std::unique_ptr<Decoder> m_decoder;
+    const int m_channels; // the decoder's, asked once rather than per sample
     const double m_step; // clip frames per device frame
 
     std::atomic<uint64_t> m_state{kStopped};

@@ -42,7 +42,7 @@ class Installed(E2ETest):
         p = self.launch()
         pick_device(p, 3)
         self.assertEqual(p.close(), 0)
-        self.assertEqual(read_bytes(p.settings).decode("gbk"), "[设置]\r\n通道=3\r\n")
+        self.assertEqual(read_bytes(p.settings).decode("gbk"), "[设置]\r\n通道=3\r\n通道名称=Loopback Three\r\n")
 
         # An upgrade: a new program file. Its library must replace the one the old program wrote out.
         installed = os.path.join(self.prefix, "libexec/qinglan-sfx/qinglan-sfx")
