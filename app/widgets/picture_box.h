@@ -58,8 +58,8 @@ private:
     QImage m_image;
     QPixmap m_scaled; // the current frame at the box's size; repaints while hovering stay cheap
     QColor m_background;
-    bool m_onScreen = false;   // between a show event and a hide event (a minimised window's boxes are off screen)
-    bool m_undecoded = false;  // m_blob holds a picture not decoded yet
+    bool m_onScreen = false;  // between a show event and a hide event (a minimised window's boxes are off screen)
+    bool m_undecoded = false; // m_blob holds a picture not decoded yet
 };
 
 } // namespace app

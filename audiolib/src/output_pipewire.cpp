@@ -161,8 +161,8 @@ public:
         info.position[0] = SPA_AUDIO_CHANNEL_FL;
         info.position[1] = SPA_AUDIO_CHANNEL_FR;
         const spa_pod* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-        const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
-                                                        | PW_STREAM_FLAG_RT_PROCESS);
+        const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                        PW_STREAM_FLAG_RT_PROCESS);
         if (pw_stream_connect(m_stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) != 0) {
             closeLocked();
             return false;
@@ -326,8 +326,8 @@ private:
     // Loop lock held. The rate the sink's format offers first, or 0.
     uint32_t rateOf(uint32_t id, timespec& deadline)
     {
-        auto* node = static_cast<pw_node*>(pw_registry_bind(m_registry, id, PW_TYPE_INTERFACE_Node,
-                                                            PW_VERSION_NODE, 0));
+        auto* node =
+            static_cast<pw_node*>(pw_registry_bind(m_registry, id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0));
         if (!node)
             return 0;
         spa_hook listener{};
@@ -469,8 +469,8 @@ private:
         self->m_state = state;
         // Only a stream that fails or is dropped is told, and each such change once: connecting, running, idling and
         // waking are the normal course and a quiet program says nothing about them.
-        const bool failed = state == PW_STREAM_STATE_ERROR
-            || (state == PW_STREAM_STATE_UNCONNECTED && old != PW_STREAM_STATE_UNCONNECTED);
+        const bool failed = state == PW_STREAM_STATE_ERROR ||
+                            (state == PW_STREAM_STATE_UNCONNECTED && old != PW_STREAM_STATE_UNCONNECTED);
         if (failed && self->m_loggedChanges.insert({old, state}).second)
             std::fprintf(stderr, "qlaudio: PipeWire stream %s -> %s%s%s\n", pw_stream_state_as_string(old),
                          pw_stream_state_as_string(state), error ? ": " : "", error ? error : "");

@@ -203,13 +203,12 @@ struct Cell {
 Cell runCell(const char* self, const std::string& env, const std::string& clipPath, const std::string& kind,
              uint32_t period, uint32_t rate, int plays)
 {
-    const std::string cmd = env + " '" + self + "' --cell " + kind + " " + std::to_string(period) + " "
-        + std::to_string(rate) + " " + std::to_string(plays) + " '" + clipPath + "'";
+    const std::string cmd = env + " '" + self + "' --cell " + kind + " " + std::to_string(period) + " " +
+                            std::to_string(rate) + " " + std::to_string(plays) + " '" + clipPath + "'";
     Cell c;
     if (FILE* pipe = popen(cmd.c_str(), "r")) {
         c.ok = std::fscanf(pipe, "%u %u %lf %lf %lf %d", &c.granted, &c.rate, &c.s.p50, &c.s.p99, &c.s.max,
-                           &c.s.missed)
-            == 6;
+                           &c.s.missed) == 6;
         pclose(pipe);
     }
     return c;

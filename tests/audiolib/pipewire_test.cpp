@@ -121,18 +121,19 @@ TEST_F(PipeWire, ClipIsHeardOnThePickedSinkOnly)
 // The state of this process's output stream node on the server ("running", "idle", ...), or "" when it has none.
 std::string streamNodeState()
 {
-    const std::string cmd = "pw-dump 2>/dev/null | /usr/bin/python3 -c '"
-                            "import json, sys\n"
-                            "objs = json.load(sys.stdin)\n"
-                            "clients = {o[\"id\"] for o in objs if o.get(\"type\", \"\").endswith(\"Client\")"
-                            " and str((o.get(\"info\") or {}).get(\"props\", {}).get(\"application.process.id\")) == \""
-        + std::to_string(getpid())
-        + "\"}\n"
-          "for o in objs:\n"
-          "    i = o.get(\"info\") or {}\n"
-          "    p = i.get(\"props\") or {}\n"
-          "    if p.get(\"media.class\") == \"Stream/Output/Audio\" and p.get(\"client.id\") in clients:\n"
-          "        print(i.get(\"state\"))\n'";
+    const std::string cmd =
+        "pw-dump 2>/dev/null | /usr/bin/python3 -c '"
+        "import json, sys\n"
+        "objs = json.load(sys.stdin)\n"
+        "clients = {o[\"id\"] for o in objs if o.get(\"type\", \"\").endswith(\"Client\")"
+        " and str((o.get(\"info\") or {}).get(\"props\", {}).get(\"application.process.id\")) == \"" +
+        std::to_string(getpid()) +
+        "\"}\n"
+        "for o in objs:\n"
+        "    i = o.get(\"info\") or {}\n"
+        "    p = i.get(\"props\") or {}\n"
+        "    if p.get(\"media.class\") == \"Stream/Output/Audio\" and p.get(\"client.id\") in clients:\n"
+        "        print(i.get(\"state\"))\n'";
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe)
         return {};
@@ -177,8 +178,8 @@ TEST_F(PipeWire, OutputIdlesWhenNothingPlaysAndWakesForAPlay)
     BASS_Free();
     // The clip is heard whole: from its first sound to its last as long as it decodes (give or take its fades).
     const auto [first, last] = qltest::soundingRange(heard, 0.01f);
-    const double clipSeconds = static_cast<double>(qlaudio_decode(bytes.data(), bytes.size(), 48000, nullptr,
-                                                                  nullptr)) / 48000.0;
+    const double clipSeconds =
+        static_cast<double>(qlaudio_decode(bytes.data(), bytes.size(), 48000, nullptr, nullptr)) / 48000.0;
     EXPECT_NEAR((last - first) / 48000.0, clipSeconds, 0.06);
 }
 
