@@ -41,17 +41,41 @@ def run(*args, check=True, timeout=10):
     return subprocess.run(args, check=check, capture_output=True, text=True, timeout=timeout)
 
 
-class Program:
-    """One installed copy of the program in a folder of its own, so bass.dll and the settings file land there."""
+class SessionBus:
+    """A private session bus. The program allows one board per session bus, so each test's programs get their own
+    and never meet those of another test."""
 
-    def __init__(self, folder=None, env=None, exe=None):
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="qlbus-")
+        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address",
+                                      f"--address=unix:path={self.folder}/bus"], stdout=subprocess.PIPE, text=True,
+                                     stderr=subprocess.DEVNULL)
+        self.address = self.proc.stdout.readline().strip()  # printed once the bus listens
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=5)
+        self.proc.stdout.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Program:
+    """One installed copy of the program in a folder of its own, so bass.dll and the settings file land there. It
+    runs on a session bus of its own unless env names one or bus is given (a SessionBus shared with others)."""
+
+    def __init__(self, folder=None, env=None, exe=None, bus=None):
         self.owned = folder is None
         self.folder = folder or tempfile.mkdtemp(prefix="qlsfx-e2e-")
         os.makedirs(self.folder, exist_ok=True)
         self.exe = exe or os.path.join(self.folder, "qinglan-sfx")
         if not exe:
             shutil.copy2(PROGRAM, self.exe)
+        self.own_bus = None
+        if bus is None and "DBUS_SESSION_BUS_ADDRESS" not in (env or {}):
+            bus = self.own_bus = SessionBus()
         self.env = dict(os.environ, **(env or {}))
+        if bus is not None:
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         self.process = None
         self.window = None
 
@@ -126,6 +150,9 @@ class Program:
             self.process.wait()
         if self.process:
             self.log.close()
+        if self.own_bus:
+            self.own_bus.close()
+            self.own_bus = None
         if self.owned:
             shutil.rmtree(self.folder, ignore_errors=True)
 
