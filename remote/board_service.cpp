@@ -32,10 +32,7 @@ void registerBusTypes()
     qDBusRegisterMetaType<ButtonList>();
 }
 
-QString invalidButtonMessage(int button)
-{
-    return QString::fromStdString(invalidButtonText(button));
-}
+QString invalidButtonMessage(int button) { return QString::fromStdString(invalidButtonText(button)); }
 
 BoardService::BoardService(BoardActions actions, QObject* parent) : QObject(parent), m_actions(std::move(actions))
 {

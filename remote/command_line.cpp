@@ -20,7 +20,7 @@ CommandLine invalid(std::string why)
     return line;
 }
 
-// The code point that starts at text[at] when it is a space (ASCII or Unicode), else 0; its length in *length.
+// Whether a space (ASCII or Unicode) starts at text[at]; its length in bytes in *length.
 bool isSpaceAt(std::string_view text, std::size_t at, std::size_t* length)
 {
     const auto byte = static_cast<unsigned char>(text[at]);
@@ -30,10 +30,9 @@ bool isSpaceAt(std::string_view text, std::size_t at, std::size_t* length)
     }
     // The UTF-8 spaces beyond ASCII a caption may be typed with: no-break, en/em..., ideographic and the like.
     static constexpr std::string_view kWide[] = {
-        "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-        "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-        "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-        "\xE3\x80\x80",
+        "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+        "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+        "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
     };
     for (std::string_view space : kWide) {
         if (text.substr(at, space.size()) == space) {
@@ -86,9 +85,9 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
-    {"play", kPlay, true},    {"stop", kStop, false}, {"toggle", kToggle, false},      {"show", kShow, false},
-    {"list", kList, false},   {"help", kHelp, false}, {"h", kHelp, false},             {"version", kVersion, false},
-    {"shortcuts", kShortcuts, true},
+    {"play", kPlay, true},  {"stop", kStop, false},       {"toggle", kToggle, false},
+    {"show", kShow, false}, {"list", kList, false},       {"help", kHelp, false},
+    {"h", kHelp, false},    {"version", kVersion, false}, {"shortcuts", kShortcuts, true},
 };
 
 } // namespace
