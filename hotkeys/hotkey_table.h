@@ -57,6 +57,9 @@ public:
     // Stops the period until fd turns readable; then runs the callback at once and resumes the period from there.
     // False when this timer cannot watch a descriptor: it then simply keeps its period.
     virtual bool pauseUntilReadable(int /*fd*/) { return false; }
+    // While the period runs: when fd turns readable before the next tick, runs the callback at once and resumes the
+    // period from there. A timer that cannot watch a descriptor ignores this and keeps its period.
+    virtual void hurryWhenReadable(int /*fd*/) {}
 };
 
 class PollTimerFactory {
@@ -105,7 +108,8 @@ public:
     std::int32_t registerHotkey(HotkeyAction action, std::int32_t keyCode, std::int32_t modifiers = 0,
                                 std::int32_t extraKey = 0, std::int32_t pollIntervalMs = 0);
     void pollKeys();
-    // One poll; on a quiet keyboard with a wake source it also stops the timer until the keyboard has news.
+    // One poll; on a quiet keyboard with a wake source it also stops the timer until the keyboard has news, and
+    // while keys are involved it polls again as soon as the keyboard has news rather than at the next tick.
     void onPollTimer();
 
     const std::vector<HotkeyEntry>& entries() const { return m_entries; }
