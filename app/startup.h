@@ -27,6 +27,10 @@ struct Program {
     AddressOpener* opener = nullptr;
     std::filesystem::path libraryFile;
     std::filesystem::path settingsFile;
+    // The shortcuts are registered and the output device is open (start-up's last steps, which wait for the window's
+    // first paint). GUI thread only.
+    bool audioOpened = false;
+    MainWindow* startupWindow = nullptr; // the window those steps fill in, while they are pending
 };
 
 // The routines the controls run; a shortcut runs the very same one.
@@ -37,8 +41,12 @@ void stopButtonClicked(Program& program);
 // device list, the links, the decorations and the close request.
 void connectWindowEvents(MainWindow& window, Program& program);
 
-// The start-up sequence, run once the window and all its controls exist and before the message loop starts.
+// The start-up sequence, run once the window and all its controls exist and before the message loop starts. Its
+// steps that reach the sound system (the shortcuts, the device list, the output device) wait for the window's first
+// paint, so that they do not hold up its appearance; a click that comes first runs them before it plays.
 void onMainWindowReady(MainWindow& window, Program& program);
+// Runs the steps that onMainWindowReady left for after the first paint, unless they have run. GUI thread only.
+void finishStartup(Program& program);
 
 // The close request: the audio output is released and the request is never refused.
 void onMainWindowClosing(Program& program);

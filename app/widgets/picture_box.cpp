@@ -32,27 +32,34 @@ void PictureBox::setPictureBytes(const QByteArray& fileImage)
         qToLittleEndian<std::int32_t>(1, m_blob.data());
         qToLittleEndian<std::int32_t>(static_cast<std::int32_t>(fileImage.size()), m_blob.data() + 4);
         m_blob.append(fileImage);
-
         m_buffer.setData(fileImage);
-        m_buffer.open(QIODevice::ReadOnly);
-        QImageReader probe(&m_buffer);
-        if (probe.supportsAnimation() && probe.imageCount() != 1) {
-            m_buffer.seek(0);
-            m_movie = new QMovie(&m_buffer, QByteArray(), this);
-            m_movie->setCacheMode(QMovie::CacheAll);
-            connect(m_movie, &QMovie::frameChanged, this, [this] {
-                m_scaled = QPixmap();
-                update();
-            });
-            // The badge runs without end even when the file asks for a fixed number of loops.
-            connect(m_movie, &QMovie::finished, m_movie, &QMovie::start);
-            m_movie->start();
-        } else {
-            m_buffer.close();
-            m_image = QImage::fromData(fileImage);
-        }
+        m_decoded = false;
     }
     update();
+}
+
+void PictureBox::decode()
+{
+    // Decoded when first drawn, not when given: most boxes sit on pages nobody has opened yet, and decoding them all
+    // would hold up the window's first appearance.
+    m_decoded = true;
+    m_buffer.open(QIODevice::ReadOnly);
+    QImageReader probe(&m_buffer);
+    if (probe.supportsAnimation() && probe.imageCount() != 1) {
+        m_buffer.seek(0);
+        m_movie = new QMovie(&m_buffer, QByteArray(), this);
+        m_movie->setCacheMode(QMovie::CacheAll);
+        connect(m_movie, &QMovie::frameChanged, this, [this] {
+            m_scaled = QPixmap();
+            update();
+        });
+        // The badge runs without end even when the file asks for a fixed number of loops.
+        connect(m_movie, &QMovie::finished, m_movie, &QMovie::start);
+        m_movie->start();
+    } else {
+        m_buffer.close();
+        m_image = QImage::fromData(m_buffer.data());
+    }
 }
 
 void PictureBox::clear()
@@ -69,6 +76,7 @@ void PictureBox::clear()
     m_blob.clear();
     m_image = QImage();
     m_scaled = QPixmap();
+    m_decoded = false;
 }
 
 void PictureBox::setBackgroundColour(const QColor& colour)
@@ -87,6 +95,8 @@ void PictureBox::paintEvent(QPaintEvent*)
             painter.fillRect(rect(), m_background);
         return;
     }
+    if (!m_decoded)
+        decode();
     if (m_scaled.size() != size()) {
         const QImage image = currentImage();
         if (image.isNull())

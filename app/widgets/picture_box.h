@@ -45,6 +45,7 @@ protected:
 
 private:
     void clear();
+    void decode();
     QImage currentImage() const;
 
     QByteArray m_blob;
@@ -53,6 +54,7 @@ private:
     QImage m_image;
     QPixmap m_scaled; // the current frame at the box's size; repaints while hovering stay cheap
     QColor m_background;
+    bool m_decoded = false; // the bytes in m_blob have been read into m_image or m_movie
 };
 
 } // namespace app
