@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     program->shortcutsAvailable = keyboard != nullptr;
     program->hotkeyTable = new hotkeys::HotkeyTable(keyboard, *new hotkeys::QtPollTimerFactory);
 
+    app::applyStartupSkin();
     app::MainWindow window;
     app::connectWindowEvents(window, *program);
     window.show();

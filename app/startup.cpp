@@ -142,6 +142,12 @@ void connectWindowEvents(MainWindow& window, Program& program)
     });
 }
 
+void applyStartupSkin()
+{
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        applyFlatSkin(*application, kSkinScheme);
+}
+
 void onMainWindowReady(MainWindow& window, Program& program)
 {
     // 1. The device record that the enumeration fills lives inside fillDeviceList, for that call only.
@@ -152,9 +158,8 @@ void onMainWindowReady(MainWindow& window, Program& program)
 
     // 4. The shortcuts: with the output, below.
 
-    // 5. The flat skin.
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        applyFlatSkin(*application, kSkinScheme);
+    // 5. The flat skin (already on when main put it on first).
+    applyStartupSkin();
 
     // 6. Where the three slideshow cycles begin.
     window.control<PictureBox>(QStringLiteral("图片框4"))->setPicture(assets::slideshowPicture(1));

@@ -41,6 +41,9 @@ void stopButtonClicked(Program& program);
 // device list, the links, the decorations and the close request.
 void connectWindowEvents(MainWindow& window, Program& program);
 
+// The program's skin. main puts it on before the window is built, so that no control is styled twice.
+void applyStartupSkin();
+
 // The start-up sequence, run once the window and all its controls exist and before the message loop starts. Its
 // steps that reach the sound system (the shortcuts, the device list, the output device) wait for the window's first
 // paint, so that they do not hold up its appearance; a click that comes first runs them before it plays.
