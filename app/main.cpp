@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "audio_library_loader.h"
-#include "hotkey_table.h"
 #include "keyboard_backend.h"
 #include "links.h"
 #include "main_window.h"
@@ -11,8 +10,26 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <string_view>
+
 int main(int argc, char** argv)
 {
+    hotkeys::ShortcutMode shortcutMode = hotkeys::ShortcutMode::Auto;
+    for (int i = 1; i < argc; ++i) {
+        constexpr std::string_view kOption = "--shortcuts=";
+        const std::string_view argument = argv[i];
+        if (!argument.starts_with(kOption))
+            continue;
+        const auto mode = hotkeys::parseShortcutMode(argument.substr(kOption.size()));
+        if (!mode) {
+            std::fprintf(stderr, "qinglan-sfx: bad option %s\nusage: qinglan-sfx [--shortcuts=auto|x11|portal|none]\n",
+                         argv[i]);
+            return 2;
+        }
+        shortcutMode = *mode;
+    }
+
     QApplication application(argc, argv);
     // Closing the window ends the program explicitly (see connectWindowEvents); hiding it never does.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -26,9 +43,7 @@ int main(int argc, char** argv)
     program->audio = new playback::LoadedAudioLibrary(program->libraryFile, &app::reportLibraryFailure);
     program->player = new playback::Player(*program->audio);
     program->opener = new app::DesktopAddressOpener;
-    hotkeys::KeyboardState* keyboard = hotkeys::createKeyboardState().release();
-    program->shortcutsAvailable = keyboard != nullptr;
-    program->hotkeyTable = new hotkeys::HotkeyTable(keyboard, *new hotkeys::QtPollTimerFactory);
+    program->shortcuts = hotkeys::createShortcutService(shortcutMode, *new hotkeys::QtPollTimerFactory).release();
 
     app::applyStartupSkin();
     app::MainWindow window;

@@ -52,6 +52,17 @@ QString messengerLink()
     return QString::fromUtf8(contact::kMessengerLinkPrefix) + QString::fromUtf8(contact::kMessengerAccount);
 }
 
+// A sound button's caption without the key it already names ("段子笑声F5" → "段子笑声"): the desktop shows the key
+// beside the shortcut's description itself.
+std::string clipCaption(int clipId)
+{
+    const assets::ClipRow& row = assets::clipCatalogue().at(static_cast<std::size_t>(clipId - 1));
+    std::string_view label = row.label;
+    if (!row.shortcut.empty() && label.ends_with(row.shortcut))
+        label.remove_suffix(row.shortcut.size());
+    return std::string(label);
+}
+
 // Every position change the user makes, as the slider reports it while it moves.
 void applySliderVolume(Program& program, const QSlider& slider)
 {
@@ -208,12 +219,12 @@ void finishStartup(Program& program)
 
     // 4. The seven shortcuts; the first registration starts the key poll, which therefore never fires before the
     // output below is open.
-    if (program.shortcutsAvailable && program.hotkeyTable) {
+    if (program.shortcuts) {
         hotkeys::ShortcutActions actions;
         actions.toggleWindow = [&window] { toggleWindowVisible(window); };
         actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
         actions.stop = [&program] { stopButtonClicked(program); };
-        hotkeys::registerShortcutBindings(*program.hotkeyTable, actions);
+        program.shortcuts->bind(hotkeys::shortcutList(actions, clipCaption));
     }
 
     // 10, 11. The output devices (the first call into the audio library, which loads it) and the stored device.

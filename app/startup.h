@@ -5,7 +5,7 @@
 #include <string>
 
 namespace hotkeys {
-class HotkeyTable;
+class ShortcutService;
 }
 namespace playback {
 class AudioApi;
@@ -20,8 +20,7 @@ class MainWindow;
 // The process-wide objects the window's handlers act on. main makes them once and hands them in, so a test can
 // make its own.
 struct Program {
-    hotkeys::HotkeyTable* hotkeyTable = nullptr;
-    bool shortcutsAvailable = false; // the platform lets the keyboard be watched
+    hotkeys::ShortcutService* shortcuts = nullptr; // null: this run has no global shortcuts
     playback::AudioApi* audio = nullptr;
     playback::Player* player = nullptr;
     AddressOpener* opener = nullptr;

@@ -3,26 +3,39 @@
 
 namespace hotkeys {
 
-namespace {
-
-// The engine hands every action its entry's id; the click routines take no such thing, so the adapters drop it.
-HotkeyAction adapterFor(const ShortcutBinding& binding, const ShortcutActions& actions) {
-    switch (binding.kind) {
-    case ShortcutKind::ToggleWindow:
-        return [toggle = actions.toggleWindow](std::intptr_t) { toggle(); };
-    case ShortcutKind::PlayClip:
-        return [play = actions.playClip, clip = binding.clipId](std::intptr_t) { play(clip); };
-    case ShortcutKind::Stop:
-        return [stop = actions.stop](std::intptr_t) { stop(); };
+std::vector<GlobalShortcut> shortcutList(const ShortcutActions& actions,
+                                         const std::function<std::string(int clipId)>& clipCaption)
+{
+    std::vector<GlobalShortcut> list;
+    for (const ShortcutBinding& binding : ShortcutBindings) {
+        GlobalShortcut shortcut;
+        shortcut.keyCode = binding.keyCode;
+        switch (binding.kind) {
+        case ShortcutKind::ToggleWindow:
+            shortcut.id = "toggle-window";
+            shortcut.description = "隐藏/显示窗口";
+            shortcut.action = actions.toggleWindow;
+            break;
+        case ShortcutKind::PlayClip:
+            shortcut.id = "play-clip-" + std::to_string(binding.clipId);
+            shortcut.description =
+                "播放 " + (clipCaption ? clipCaption(binding.clipId) : std::to_string(binding.clipId));
+            shortcut.action = [play = actions.playClip, clip = binding.clipId] { play(clip); };
+            break;
+        case ShortcutKind::Stop:
+            shortcut.id = "stop";
+            shortcut.description = "停止播放";
+            shortcut.action = actions.stop;
+            break;
+        }
+        list.push_back(std::move(shortcut));
     }
-    return {};
+    return list;
 }
 
-} // namespace
-
-void registerShortcutBindings(HotkeyTable& table, const ShortcutActions& actions) {
-    for (const ShortcutBinding& binding : ShortcutBindings)
-        table.registerHotkey(adapterFor(binding, actions), binding.keyCode, 0, 0, 0);
+void registerShortcutBindings(HotkeyTable& table, const ShortcutActions& actions)
+{
+    registerShortcuts(table, shortcutList(actions, {}));
 }
 
 } // namespace hotkeys

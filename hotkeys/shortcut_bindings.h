@@ -2,10 +2,13 @@
 #pragma once
 
 #include "hotkey_table.h"
+#include "shortcut_service.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace hotkeys {
 
@@ -34,6 +37,11 @@ inline constexpr std::array<ShortcutBinding, 7> ShortcutBindings{{
     {120, ShortcutKind::PlayClip, 5},     // F9
     {115, ShortcutKind::Stop, 0},         // F4
 }};
+
+// The seven rows as global shortcuts, in the same order, with stable ids ("toggle-window", "play-clip-1".."5",
+// "stop") and Chinese descriptions; clipCaption names a clip for its description ("播放 段子笑声").
+std::vector<GlobalShortcut> shortcutList(const ShortcutActions& actions,
+                                         const std::function<std::string(int clipId)>& clipCaption);
 
 // Registers every row with no modifiers, no extra key and the default poll interval. The results are not kept:
 // nothing ever refers to a binding by its id.

@@ -88,6 +88,10 @@ QLAUDIO_API uint32_t qlaudio_open_devices(void);
     and the clip's own rate and channels, or -1 when the data would be refused by BASS_StreamCreateFile. */
 QLAUDIO_API int64_t qlaudio_decode(const void* file, uint64_t length, uint32_t rate, uint32_t* clip_rate,
                                    uint32_t* clip_channels);
+/** As qlaudio_decode, and writes the first `capacity` of those frames to `stereo` as interleaved left/right floats
+    (a mono clip on both sides), exactly as a play would hand them to the device at full volume. */
+QLAUDIO_API int64_t qlaudio_decode_samples(const void* file, uint64_t length, uint32_t rate, float* stereo,
+                                           uint64_t capacity);
 
 #ifdef __cplusplus
 }

@@ -58,10 +58,10 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::open(const uint8_t* data, uint64_t size)
     if (!d->m_handle)
         return nullptr;
     mpg123_handle* mh = d->m_handle;
-    // Gapless trimming stays off: a clip plays every sample its frames hold. ID3v2 tags are skipped unparsed so that a
-    // rewind in the audio callback never allocates for tag text.
-    mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
+    // Gapless: the encoder delay and end padding that a LAME/Xing/Info frame declares are cut away (with the decoder's
+    // own delay), so a clip starts on its first real sample. ID3v2 tags are skipped unparsed so that a rewind in the
+    // audio callback never allocates for tag text.
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
     mpg123_param(mh, MPG123_RESYNC_LIMIT, kResyncLimit, 0);
     mpg123_format_none(mh);
     const long* rates = nullptr;
@@ -77,16 +77,21 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::open(const uint8_t* data, uint64_t size)
     if (mpg123_getformat(mh, &d->m_rate, &d->m_channels, &encoding) != MPG123_OK || encoding != MPG123_ENC_FLOAT_32
         || (d->m_channels != 1 && d->m_channels != 2))
         return nullptr;
+    // Without an info frame libmpg123 trims nothing; the decoder's start-up delay (Layer III) is still no sound of
+    // the clip's, so it is skipped here. The encoder's delay is unknown then and stays.
+    long encoderDelay = -1, decoderDelay = -1;
+    mpg123_getstate(mh, MPG123_ENC_DELAY, &encoderDelay, nullptr);
+    mpg123_getstate(mh, MPG123_DEC_DELAY, &decoderDelay, nullptr);
+    d->m_startSkip = encoderDelay < 0 && decoderDelay > 0 ? static_cast<size_t>(decoderDelay) : 0;
+    d->m_skipLeft = d->m_startSkip;
 
-    int decoded = 0;
     for (;;) {
         const float* samples = nullptr;
         size_t frames = 0;
-        if (!d->nextFrame(samples, frames))
-            break;
-        if (frames > 0 && ++decoded >= kFramesToAccept)
+        if (!d->nextFrame(samples, frames) || d->m_framesDecoded >= kFramesToAccept)
             break;
     }
+    const int64_t decoded = d->m_framesDecoded;
     if (decoded == 0)
         return nullptr;
     if (decoded < kFramesToAccept) {
@@ -125,10 +130,22 @@ bool Mp3Decoder::nextFrame(const float*& samples, size_t& frames)
         }
         if (rc != MPG123_OK)
             return false;
-        if (m_foreignFormat || bytes == 0 || !audio)
+        if (m_foreignFormat)
+            continue;
+        // A frame counts as decoded even when trimming leaves none of its samples.
+        ++m_framesDecoded;
+        if (bytes == 0 || !audio)
             continue;
         samples = reinterpret_cast<const float*>(audio);
         frames = bytes / (sizeof(float) * static_cast<size_t>(m_channels));
+        if (m_skipLeft > 0) {
+            const size_t skip = std::min(m_skipLeft, frames);
+            m_skipLeft -= skip;
+            samples += skip * static_cast<size_t>(m_channels);
+            frames -= skip;
+            if (frames == 0)
+                continue;
+        }
         return true;
     }
 }
@@ -136,6 +153,8 @@ bool Mp3Decoder::nextFrame(const float*& samples, size_t& frames)
 bool Mp3Decoder::rewind()
 {
     m_foreignFormat = false;
+    m_framesDecoded = 0;
+    m_skipLeft = m_startSkip;
     return mpg123_seek(m_handle, 0, SEEK_SET) >= 0;
 }
 

@@ -22,7 +22,7 @@ public:
     int channels() const { return m_channels; }
 
     // Next decoded frame: interleaved float samples at rate() with channels() channels, valid until the next call.
-    // False at the end of the clip. Does not allocate.
+    // Codec delay and padding are already cut away. False at the end of the clip. Does not allocate.
     bool nextFrame(const float*& samples, size_t& frames);
     bool rewind();
 
@@ -41,6 +41,9 @@ private:
     int m_channels = 0;
     bool m_foreignFormat = false;
     int m_lastResult = 0;
+    int64_t m_framesDecoded = 0; // MPEG frames of the clip's format since the start, trimmed or not
+    size_t m_startSkip = 0;      // samples to drop at the start that libmpg123 does not trim itself
+    size_t m_skipLeft = 0;
 };
 
 } // namespace qlaudio

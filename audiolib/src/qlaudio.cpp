@@ -465,21 +465,36 @@ uint32_t qlaudio_rate(void)
     return l.device == kNoDevice ? 0 : l.rate;
 }
 
-int64_t qlaudio_decode(const void* file, uint64_t length, uint32_t rate, uint32_t* clip_rate, uint32_t* clip_channels)
+namespace {
+
+int64_t decodeClip(const void* file, uint64_t length, uint32_t rate, uint32_t* clipRate, uint32_t* clipChannels,
+                   float* stereo, uint64_t capacity)
 {
     if (!file || static_cast<int64_t>(length) <= 0)
         return -1;
     auto decoder = Mp3Decoder::open(static_cast<const uint8_t*>(file), length);
     if (!decoder)
         return -1;
-    if (clip_rate)
-        *clip_rate = static_cast<uint32_t>(decoder->rate());
-    if (clip_channels)
-        *clip_channels = static_cast<uint32_t>(decoder->channels());
+    if (clipRate)
+        *clipRate = static_cast<uint32_t>(decoder->rate());
+    if (clipChannels)
+        *clipChannels = static_cast<uint32_t>(decoder->channels());
     const long target = rate == 0 ? decoder->rate() : static_cast<long>(rate);
     Stream stream(0, std::move(decoder), target);
     std::vector<float> scratch(2 * 1024);
-    return static_cast<int64_t>(stream.renderAll(scratch.data(), 1024));
+    return static_cast<int64_t>(stream.renderAll(scratch.data(), 1024, stereo, stereo ? capacity : 0));
+}
+
+} // namespace
+
+int64_t qlaudio_decode(const void* file, uint64_t length, uint32_t rate, uint32_t* clip_rate, uint32_t* clip_channels)
+{
+    return decodeClip(file, length, rate, clip_rate, clip_channels, nullptr, 0);
+}
+
+int64_t qlaudio_decode_samples(const void* file, uint64_t length, uint32_t rate, float* stereo, uint64_t capacity)
+{
+    return decodeClip(file, length, rate, nullptr, nullptr, stereo, capacity);
 }
 
 void qlaudio_set_open_delay_for_test(uint32_t ms)

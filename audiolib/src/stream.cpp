@@ -163,7 +163,7 @@ void Stream::mixInto(float* out, size_t frames)
     }
 }
 
-uint64_t Stream::renderAll(float* scratch, size_t scratchFrames)
+uint64_t Stream::renderAll(float* scratch, size_t scratchFrames, float* keep, uint64_t keepFrames)
 {
     play(true);
     uint64_t total = 0;
@@ -171,7 +171,12 @@ uint64_t Stream::renderAll(float* scratch, size_t scratchFrames)
         std::fill(scratch, scratch + 2 * scratchFrames, 0.0f);
         const uint64_t before = framesMixed();
         mixInto(scratch, scratchFrames);
-        total += framesMixed() - before;
+        const uint64_t mixed = framesMixed() - before;
+        if (total < keepFrames) {
+            const uint64_t n = std::min(mixed, keepFrames - total);
+            std::copy(scratch, scratch + 2 * n, keep + 2 * total);
+        }
+        total += mixed;
     }
     return total;
 }

@@ -32,8 +32,9 @@ public:
     // Audio callback only: adds up to `frames` stereo frames into `out`. Never blocks and never allocates.
     void mixInto(float* out, size_t frames);
 
-    // Decodes the rest of the clip at the device rate without a device (for counting and cost measurement).
-    uint64_t renderAll(float* scratch, size_t scratchFrames);
+    // Decodes the whole clip at the device rate without a device (for counting and cost measurement); the first
+    // `keepFrames` stereo frames are copied to `keep`.
+    uint64_t renderAll(float* scratch, size_t scratchFrames, float* keep = nullptr, uint64_t keepFrames = 0);
 
 private:
     // The state word carries a generation so that the callback's "reached the end" cannot undo a play that a caller

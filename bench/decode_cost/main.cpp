@@ -30,7 +30,8 @@ std::vector<uint8_t> readFile(const std::string& path)
 }
 
 // CPU seconds per minute of audio, repeating the decode until at least a second of CPU time is spent.
-double costPerMinute(const std::vector<uint8_t>& clip, uint32_t rate, double& audioSeconds)
+double costPerMinute(const std::vector<uint8_t>& clip, uint32_t rate, double& audioSeconds,
+                     int64_t* ownFrames = nullptr)
 {
     uint32_t clipRate = 0;
     int runs = 0;
@@ -45,6 +46,8 @@ double costPerMinute(const std::vector<uint8_t>& clip, uint32_t rate, double& au
         spent = cpuSeconds() - start;
     } while (spent < 1.0);
     audioSeconds = static_cast<double>(frames) / (rate ? rate : clipRate);
+    if (ownFrames)
+        *ownFrames = frames;
     return spent / runs / (audioSeconds / 60.0);
 }
 
@@ -68,15 +71,25 @@ int main(int argc, char** argv)
         }
         clips = {tmp + "/stereo_320k.mp3", tmp + "/mpeg25_11k.mp3"};
     }
+    // The made clips carry lame's info frame, so a play yields exactly the 60 s that went into the encoder.
+    const int64_t expectedFrames[] = {60 * 44100, 60 * 11025};
+    int wrongLength = 0;
     std::printf("%-40s %8s %18s %22s\n", "clip", "seconds", "decode cpu s/min", "+ to 44.1k cpu s/min");
-    for (const auto& path : clips) {
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const auto& path = clips[i];
         const auto bytes = readFile(path);
         double seconds = 0, ignored = 0;
-        const double own = costPerMinute(bytes, 0, seconds);
+        int64_t frames = 0;
+        const double own = costPerMinute(bytes, 0, seconds, &frames);
         const double device = costPerMinute(bytes, 44100, ignored);
         std::printf("%-40s %8.1f %18.4f %22.4f\n", path.substr(path.rfind('/') + 1).c_str(), seconds, own, device);
+        if (!tmp.empty() && frames != expectedFrames[i]) {
+            std::printf("  %s: %lld sample frames, not the %lld encoded\n", path.c_str(),
+                        static_cast<long long>(frames), static_cast<long long>(expectedFrames[i]));
+            ++wrongLength;
+        }
     }
     if (!tmp.empty())
         std::system(("rm -rf " + tmp).c_str());
-    return 0;
+    return wrongLength ? 1 : 0;
 }

@@ -5,7 +5,7 @@
 #include "clip_catalogue.h"
 #include "contact_info.h"
 #include "gui_thread.h"
-#include "hotkey_table.h"
+#include "shortcut_service.h"
 #include "main_window.h"
 #include "player.h"
 #include "qlaudio.h"
@@ -123,13 +123,11 @@ private:
     playback::StreamHandle m_lastHandle = 0;
 };
 
-class IdleTimer final : public hotkeys::PollTimer {
+// Keeps every list the program binds; a test fires a shortcut by running its action.
+class RecordingShortcuts final : public hotkeys::ShortcutService {
 public:
-    void start(int, std::function<void()>) override {}
-};
-class IdleTimers final : public hotkeys::PollTimerFactory {
-public:
-    std::unique_ptr<hotkeys::PollTimer> createPollTimer(int) override { return std::make_unique<IdleTimer>(); }
+    void bind(const std::vector<hotkeys::GlobalShortcut>& shortcuts) override { binds.push_back(shortcuts); }
+    std::vector<std::vector<hotkeys::GlobalShortcut>> binds;
 };
 
 // The window with the handlers connected to a recording library, as the program wires it.
@@ -769,10 +767,8 @@ void AppTest::contactTickerShowsOneRowAtATime()
 void AppTest::startupSequence()
 {
     WiredWindow w;
-    IdleTimers timers;
-    hotkeys::HotkeyTable table(nullptr, timers);
-    w.program.hotkeyTable = &table;
-    w.program.shortcutsAvailable = true;
+    RecordingShortcuts shortcuts;
+    w.program.shortcuts = &shortcuts;
     QFile::remove(QString::fromStdString(w.program.settingsFile.string()));
     w.window.show();
     onMainWindowReady(w.window, w.program);
@@ -788,15 +784,31 @@ void AppTest::startupSequence()
              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 
-    // The seven shortcuts in their order; F5 runs what 按钮1 runs.
-    const std::vector<int> keys{121, 116, 117, 118, 119, 120, 115};
-    QCOMPARE(table.entries().size(), keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        QCOMPARE(table.entries()[i].keyCode, keys[i]);
-        QCOMPARE(table.entries()[i].id, static_cast<std::int32_t>(1000001 + i));
+    // The seven shortcuts, bound once, in their order, with their ids, descriptions and keys; F5 runs what 按钮1
+    // runs, F4 what the stop button runs.
+    struct Expected {
+        const char* id;
+        const char* description;
+        std::int32_t keyCode;
+    };
+    const Expected expected[] = {{"toggle-window", "隐藏/显示窗口", 121}, {"play-clip-1", "播放 段子笑声", 116},
+                                 {"play-clip-2", "播放 宝宝笑声", 117}, {"play-clip-3", "播放 多人笑声", 118},
+                                 {"play-clip-4", "播放 群众笑声", 119}, {"play-clip-5", "播放 暴笑声", 120},
+                                 {"stop", "停止播放", 115}};
+    QCOMPARE(shortcuts.binds.size(), std::size_t{1});
+    const std::vector<hotkeys::GlobalShortcut>& bound = shortcuts.binds.front();
+    QCOMPARE(bound.size(), std::size(expected));
+    for (std::size_t i = 0; i < bound.size(); ++i) {
+        QCOMPARE(bound[i].id, std::string(expected[i].id));
+        QCOMPARE(bound[i].description, std::string(expected[i].description));
+        QCOMPARE(bound[i].keyCode, expected[i].keyCode);
+        QCOMPARE(bound[i].modifiers, 0);
     }
-    table.entries()[1].action(1000002);
+    bound[1].action();
     QCOMPARE(w.audio.last("create")->data, static_cast<const void*>(assets::blobBytes(assets::clipBlob(1))));
+    w.audio.calls.clear();
+    bound[6].action();
+    QVERIFY(w.audio.last("stop"));
     w.audio.calls.clear();
 
     QCOMPARE(w.window.control<PictureBox>(QStringLiteral("图片框4"))->picture(),
@@ -842,14 +854,12 @@ void AppTest::outputOpensAfterTheFirstPaintOrTheFirstClick()
     // The window is drawn before the sound system is reached; a click that comes sooner opens the output first.
     for (const bool clickFirst : {false, true}) {
         WiredWindow w;
-        IdleTimers timers;
-        hotkeys::HotkeyTable table(nullptr, timers);
-        w.program.hotkeyTable = &table;
-        w.program.shortcutsAvailable = true;
+        RecordingShortcuts shortcuts;
+        w.program.shortcuts = &shortcuts;
         w.window.show();
         onMainWindowReady(w.window, w.program);
         QCOMPARE(w.audio.count("init"), 0);
-        QVERIFY(table.entries().empty());
+        QVERIFY(shortcuts.binds.empty());
         if (clickFirst) {
             w.window.control<QPushButton>(QStringLiteral("按钮1"))->click();
         } else {
@@ -857,7 +867,7 @@ void AppTest::outputOpensAfterTheFirstPaintOrTheFirstClick()
             QTRY_VERIFY(w.program.audioOpened);
         }
         QCOMPARE(w.audio.count("init"), 1);
-        QCOMPARE(table.entries().size(), std::size_t(7));
+        QCOMPARE(shortcuts.binds.size(), std::size_t(1));
         QCOMPARE(w.window.control<QComboBox>(QStringLiteral("组合框1"))->count(), 3);
         QCOMPARE(w.audio.count("create"), clickFirst ? 1 : 0);
         if (clickFirst)

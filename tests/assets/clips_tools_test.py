@@ -44,7 +44,8 @@ class FileLayout(unittest.TestCase):
     def test_layouts_round_trip(self):
         for name, lead, trail, cut in self.CASES:
             with self.subTest(name):
-                row = clips.Row(["99", "测试", "44100", "128", "joint", "crc", "-", lead, trail, "20", str(cut)])
+                row = clips.Row(["99", "测试", "44100", "128", "joint", "crc", "-", lead, trail, "20", str(cut), "0",
+                                 "attack"])
                 data = clips.build(row, _tone(44100, 1.0, 2))
                 info = clips.inspect(data)
                 self.assertEqual(info["lead_in"], row.lead_in)
@@ -58,7 +59,7 @@ class FileLayout(unittest.TestCase):
                                                ("Xing with CRC, MPEG-2", 22050, 64, "Xing", (144, 160))]:
             with self.subTest(name):
                 row = clips.Row(["99", "x", str(rate), str(kbps), "mono", "crc" if vbr else "-",
-                                 header + (f":{vbr[0]}-{vbr[1]}" if vbr else ""), "-", "-", "30", "0"])
+                                 header + (f":{vbr[0]}-{vbr[1]}" if vbr else ""), "-", "-", "30", "0", "0", "attack"])
                 info = clips.inspect(clips.build(row, _tone(rate, 1.0, 1)))
                 self.assertEqual(info["header"], header)
                 self.assertEqual(info["frames"], 30)
@@ -83,6 +84,51 @@ class FrameSurgery(unittest.TestCase):
             pcm, rate = mp3.decode(path)
         self.assertEqual(rate, 11025)
         self.assertGreater(np.sqrt(np.mean(pcm ** 2)), 0.1)  # the sound survived the re-framing
+
+    def test_dropping_the_delay_frame_changes_no_decoded_sample(self):
+        # A burst from the first sample on, through lame as a stream without header frame is made; the frame that
+        # holds only lame's delay goes, and the rest must decode exactly as it did behind that frame.
+        for rate, mode in ((44100, "joint"), (22050, "mono"), (11025, "mono")):
+            with self.subTest(rate=rate):
+                rng = np.random.default_rng(rate)
+                burst = 0.5 * rng.standard_normal(rate // 4) * np.exp(-np.arange(rate // 4) / (0.05 * rate))
+                x = mp3.start_at_once(burst if mode == "mono" else np.vstack([burst, burst]), rate)
+                with tempfile.TemporaryDirectory() as tmp:
+                    src, whole_path, kept_path = (os.path.join(tmp, n) for n in ("in.wav", "w.mp3", "k.mp3"))
+                    mp3.write_wav(src, x, rate)
+                    subprocess.run(["lame", "--quiet", "--resample", f"{rate / 1000:g}", "-m", mode[0], "-b", "64",
+                                    "--cbr", "-t", "--nores", src, whole_path], check=True)
+                    with open(whole_path, "rb") as f:
+                        whole = f.read()
+                    with open(kept_path, "wb") as f:
+                        f.write(mp3.drop_first_frame(whole))
+                    (a, _), (b, _) = mp3.decode(whole_path), mp3.decode(kept_path)
+                spf = mp3.samples_per_frame(mp3.version_for_rate(rate))
+                # equal but for rounding in the synthesis (its ring buffer now starts one granule over)
+                np.testing.assert_allclose(np.atleast_2d(a)[..., spf:], np.atleast_2d(b), rtol=0, atol=1e-3)
+                # after the decoder's own delay of 529 samples the burst is heard within SETTLE samples
+                heard = np.flatnonzero(np.max(np.abs(np.atleast_2d(b)), axis=0) > 0.01)
+                self.assertLessEqual(heard[0], 529 + mp3.SETTLE)
+
+    def test_repadding_changes_the_length_and_nothing_heard(self):
+        stream = mp3.encode(_tone(44100, 1.0, 2), 44100, 128, "joint", True, "")
+        with tempfile.TemporaryDirectory() as tmp:
+            decoded = {}
+            for delta in (0, 1, -3):  # at 128 kbit/s and 44.1 kHz all but one in 40 frames are padded
+                changed = mp3.repad(stream, delta)
+                self.assertEqual(len(changed), len(stream) + delta)
+                frames, cut = mp3.walk_frames(changed, 0, len(changed))
+                self.assertEqual(cut, 0)
+                for pos, h in frames:
+                    si = h.side_info_size()
+                    self.assertEqual(int.from_bytes(changed[pos + 4:pos + 6], "big"),
+                                     mp3.crc16(changed[pos + 2:pos + 4] + changed[pos + 6:pos + 6 + si]))
+                path = os.path.join(tmp, f"{delta}.mp3")
+                with open(path, "wb") as f:
+                    f.write(changed)
+                decoded[delta] = mp3.decode(path)[0]
+        np.testing.assert_array_equal(decoded[1], decoded[0])
+        np.testing.assert_array_equal(decoded[-3], decoded[0])
 
     def test_tags_have_the_exact_sizes_asked_for(self):
         for size in (81, 83, 109, 154, 206, 411):

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -22,12 +23,12 @@ const ClipCase kClips[] = {
 #include "fixtures.inc"
 };
 
-int64_t samplesPerFrame(uint32_t rate) { return rate >= 32000 ? 1152 : 576; }
-
 class DecodeEveryVariant : public testing::TestWithParam<ClipCase> {};
 
-// Every variant plays whole: the decoder yields what its frames hold, at its own rate and, converted, at the device's.
-TEST_P(DecodeEveryVariant, YieldsEveryFrame)
+// Every variant plays whole and nothing more: what its frames hold less the codec delay and padding, at its own rate
+// and, converted, at the device's. The decoder has already rewound once when the count starts (after checking the
+// first frames), so the counts hold for a restart as well.
+TEST_P(DecodeEveryVariant, YieldsEverySampleOfSound)
 {
     const ClipCase& c = GetParam();
     const auto& bytes = qltest::clip(c.name);
@@ -35,7 +36,7 @@ TEST_P(DecodeEveryVariant, YieldsEveryFrame)
     const int64_t own = qlaudio_decode(bytes.data(), bytes.size(), 0, &rate, &channels);
     EXPECT_EQ(rate, c.rate);
     EXPECT_EQ(channels, c.channels);
-    EXPECT_NEAR(own, c.frames, samplesPerFrame(c.rate));
+    EXPECT_EQ(own, c.frames);
 
     const int64_t atDevice = qlaudio_decode(bytes.data(), bytes.size(), 44100, nullptr, nullptr);
     const double expected = static_cast<double>(own) * 44100.0 / c.rate;
@@ -44,6 +45,43 @@ TEST_P(DecodeEveryVariant, YieldsEveryFrame)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DecodeEveryVariant, testing::ValuesIn(kClips),
                          [](const testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
+
+// Where the tone sits in what a play yields. The fixtures are a sine starting at phase 0 at -10 dBFS, so it passes
+// -40 dBFS at its second sample. With an info frame it starts and ends exactly where it went into the encoder; without
+// one the encoder's delay of 576 samples stays in front of it.
+TEST(DecodedSamples, ToneSitsWhereTheEncoderPutIt)
+{
+    struct Case {
+        const char* clip;
+        size_t firstLoud; // first sample above -40 dBFS
+        size_t endLoud;   // one past the last
+    };
+    const Case cases[] = {
+        {"info_frame", 1, 13230},
+        {"xing_vbr", 1, 13230},
+        {"mpeg1_stereo_44k", 576 + 1, 576 + 13230},
+        {"leading_zeros", 576 + 1, 576 + 13230},
+        {"mpeg2_mono_22k_crc", 576 + 1, 576 + 6615},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        const auto& bytes = qltest::clip(c.clip);
+        const int64_t n = qlaudio_decode(bytes.data(), bytes.size(), 0, nullptr, nullptr);
+        ASSERT_GT(n, 0);
+        std::vector<float> stereo(2 * static_cast<size_t>(n) + 2, 7.0f);
+        ASSERT_EQ(qlaudio_decode_samples(bytes.data(), bytes.size(), 0, stereo.data(), static_cast<uint64_t>(n)), n);
+        EXPECT_EQ(stereo[2 * static_cast<size_t>(n)], 7.0f) << "wrote past the capacity";
+        size_t first = 0, end = 0;
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+            if (std::fabs(stereo[2 * i]) > 0.01f) {
+                first = first ? first : i;
+                end = i + 1;
+            }
+        }
+        EXPECT_NEAR(static_cast<double>(first), static_cast<double>(c.firstLoud), 2.0);
+        EXPECT_NEAR(static_cast<double>(end), static_cast<double>(c.endLoud), 2.0);
+    }
+}
 
 struct Refusal {
     const char* name;

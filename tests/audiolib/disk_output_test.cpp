@@ -75,7 +75,7 @@ TEST_P(DiskOutputRate, PlaysWholeAtItsPitch)
     });
     const auto [first, last] = qltest::soundingRange(out);
     ASSERT_GT(last, first);
-    // Encoder and decoder delay put up to about two frames of near-silence around the tone.
+    // The encoder's delay and end padding put up to about two frames of near-silence around the tone.
     const double expected = static_cast<double>(frames) * kRate / rate;
     EXPECT_NEAR(static_cast<double>(last - first), expected, 2.2 * 1152 * kRate / rate);
     const float* middle = out.data() + first + (last - first) / 4;

@@ -61,11 +61,11 @@ class Program:
     def library(self):
         return os.path.join(self.folder, "bass.dll")
 
-    def start(self, wait_window=True):
+    def start(self, wait_window=True, args=()):
         if self.process:
             self.log.close()
         self.log = open(os.path.join(self.folder, "stderr.log"), "w")
-        self.process = subprocess.Popen([self.exe], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen([self.exe, *args], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         if wait_window:
             self.window = self.wait_window()
         return self

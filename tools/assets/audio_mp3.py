@@ -305,15 +305,71 @@ def widen(stream, kbps):
     return bytes(out)
 
 
+# lame delays its input by this many samples; an Info or Xing frame declares it, so a gapless decoder cuts it away.
+ENCODER_DELAY = 576
+# Silence the sound must leave at the start of the first frame kept, so that dropping the frame before it changes
+# none of the decoded samples (that frame's filter and transform windows then saw only silence). Found by
+# encoding sounds at every offset and comparing the decodes with and without the dropped frame.
+SETTLE = 256
+
+
+def start_at_once(samples, rate):
+    """The samples with silence in front so that, once lame's first frame is dropped (see drop_first_frame), the
+    sound begins SETTLE samples into the stream instead of ENCODER_DELAY samples."""
+    x = np.atleast_2d(samples)
+    lead = samples_per_frame(version_for_rate(rate)) + SETTLE - ENCODER_DELAY
+    out = np.concatenate([np.zeros((x.shape[0], lead)), x], axis=1)
+    return out[0] if np.ndim(samples) == 1 else out
+
+
+def drop_first_frame(stream):
+    """A stream without a header frame and without bit reservoir (--nores) minus its first frame, which holds only
+    the encoder's delay: a decoder that knows nothing of that delay then starts on the sound."""
+    h = FrameHeader.parse(stream, 0)
+    return stream[h.length:]
+
+
+def repad(stream, delta):
+    """A stream without bit reservoir made `delta` bytes longer or shorter by setting or clearing the padding slot
+    of |delta| frames, from the end backwards: a slot added is a zero byte of ancillary data after the sound data,
+    a slot removed must be such a zero byte. The frame checks are written anew."""
+    frames, _ = walk_frames(stream, 0, len(stream))
+    parts = [bytearray(stream[pos:pos + h.length]) for pos, h in frames]
+    tail = stream[frames[-1][0] + frames[-1][1].length:] if frames else b""
+    for i in reversed(range(len(parts))):
+        if delta == 0:
+            break
+        frame = parts[i]
+        padded = bool(frame[2] & 2)
+        if delta > 0 and not padded:
+            frame[2] |= 2
+            frame.append(0)
+            delta -= 1
+        elif delta < 0 and padded and frame[-1] == 0:
+            frame[2] &= ~2
+            del frame[-1]
+            delta += 1
+        else:
+            continue
+        h = FrameHeader.parse(bytes(frame), 0)
+        if h.crc:
+            si = h.side_info_size()
+            frame[4:6] = crc16(bytes(frame[2:4]) + bytes(frame[6:6 + si])).to_bytes(2, "big")
+    if delta:
+        raise RuntimeError(f"no frames left to change the length by {delta} more bytes")
+    return b"".join(bytes(p) for p in parts) + tail
+
+
 def encode(samples, rate, kbps, mode, crc, header, vbr_range=None):
     """Encode with lame and return the raw stream bytes (no ID3 tags; lame writes none for WAV input).
 
     header: '' for no Xing/Info frame, 'Info' for constant bit rate with one, 'Xing' for variable bit rate
-    between vbr_range = (lowest, highest) kbit/s.
+    between vbr_range = (lowest, highest) kbit/s. With a header frame the decoder learns lame's delay and padding
+    from it; without one the stream is encoded without bit reservoir and starts on the sound (start_at_once).
     """
     with tempfile.TemporaryDirectory() as tmp:
         src, dst = os.path.join(tmp, "in.wav"), os.path.join(tmp, "out.mp3")
-        write_wav(src, samples, rate)
+        write_wav(src, samples if header else start_at_once(samples, rate), rate)
         wide = kbps if (rate < 16000 and kbps > 64 and not header) else 0
         if wide:
             kbps = 64
@@ -326,12 +382,12 @@ def encode(samples, rate, kbps, mode, crc, header, vbr_range=None):
         if crc:
             args.append("-p")
         if not header:
-            args.append("-t")
-        if wide:
-            args.append("--nores")
+            args += ["-t", "--nores"]
         subprocess.run(args + [src, dst], check=True)
         with open(dst, "rb") as f:
             data = f.read()
+        if not header:
+            data = drop_first_frame(data)
         return widen(data, wide) if wide else data
 
 

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "keyboard_backend.h"
+
+#include "shortcuts_portal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace hotkeys {
+
+namespace {
+
+bool environmentSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The session type says it when it is known; otherwise the displays decide, and a Wayland socket wins over an X
+// display, since XWayland sets DISPLAY in every Wayland session.
+bool waylandSession(const SessionFacts& session)
+{
+    if (session.sessionType == "wayland")
+        return true;
+    if (session.sessionType == "x11")
+        return false;
+    return session.waylandDisplay;
+}
+
+} // namespace
+
+std::optional<ShortcutMode> parseShortcutMode(std::string_view text)
+{
+    if (text == "auto")
+        return ShortcutMode::Auto;
+    if (text == "x11")
+        return ShortcutMode::X11;
+    if (text == "portal")
+        return ShortcutMode::Portal;
+    if (text == "none")
+        return ShortcutMode::None;
+    return std::nullopt;
+}
+
+SessionFacts sessionFactsFromEnvironment()
+{
+    const char* type = std::getenv("XDG_SESSION_TYPE");
+    return {type ? type : "", environmentSet("WAYLAND_DISPLAY"), environmentSet("DISPLAY")};
+}
+
+BackendChoice chooseShortcutBackend(ShortcutMode mode, const SessionFacts& session,
+                                    const std::function<bool()>& portalAnswers)
+{
+    static const char* const kXWaylandNotice =
+        "hotkeys: global shortcuts go through XWayland: keys reach the board only while an X11 program has the focus";
+    switch (mode) {
+    case ShortcutMode::None:
+        return {ShortcutBackend::None, ""};
+    case ShortcutMode::X11:
+        return {ShortcutBackend::X11, waylandSession(session) && session.x11Display ? kXWaylandNotice : ""};
+    case ShortcutMode::Portal:
+        if (portalAnswers())
+            return {ShortcutBackend::Portal, ""};
+        return {ShortcutBackend::None,
+                "hotkeys: global shortcuts are off: the desktop's global-shortcuts portal does not answer"};
+    case ShortcutMode::Auto:
+        break;
+    }
+    if (!waylandSession(session))
+        return {ShortcutBackend::X11, ""};
+    if (portalAnswers())
+        return {ShortcutBackend::Portal, ""};
+    if (session.x11Display)
+        return {ShortcutBackend::X11,
+                std::string(kXWaylandNotice) + " (the desktop's global-shortcuts portal does not answer)"};
+    return {ShortcutBackend::None, "hotkeys: global shortcuts are off: the desktop's global-shortcuts portal does "
+                                   "not answer and there is no X display"};
+}
+
+std::unique_ptr<ShortcutService> createShortcutService(ShortcutMode mode, PollTimerFactory& timers)
+{
+    const BackendChoice choice =
+        chooseShortcutBackend(mode, sessionFactsFromEnvironment(), [] { return PortalShortcutService::answers(); });
+    if (!choice.notice.empty())
+        std::fprintf(stderr, "%s\n", choice.notice.c_str());
+    switch (choice.backend) {
+    case ShortcutBackend::Portal:
+        return std::make_unique<PortalShortcutService>();
+    case ShortcutBackend::X11:
+        if (auto keyboard = createKeyboardState())
+            return std::make_unique<PollShortcutService>(std::move(keyboard), timers);
+        return nullptr;
+    case ShortcutBackend::None:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace hotkeys

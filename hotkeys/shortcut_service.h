@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "hotkey_table.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hotkeys {
+
+// One global shortcut as the program asks for it. A key poll watches keyCode and modifiers itself; a desktop that
+// owns the keyboard (the global-shortcuts portal) is handed the id, the description and the key as a trigger
+// suggestion, and the user there has the last word on the key.
+struct GlobalShortcut {
+    std::string id;             // stable across runs: the desktop remembers the user's choices under it
+    std::string description;    // UTF-8, shown to the user by the desktop
+    std::int32_t keyCode = 0;   // Windows virtual-key code, as HotkeyTable takes it
+    std::int32_t modifiers = 0; // kModAlt | kModCtrl | kModShift | kModWin
+    std::function<void()> action;
+};
+
+// The global shortcuts of one run, however the platform delivers them. bind() takes the whole list each time:
+// adding shortcuts or changing one is a new list and another bind(). Every action starts on a thread of its own,
+// once per press.
+class ShortcutService {
+public:
+    virtual ~ShortcutService() = default;
+    virtual void bind(const std::vector<GlobalShortcut>& shortcuts) = 0;
+};
+
+// The trigger text of the shortcuts convention the portal uses ("F5", "CTRL+SHIFT+a"), or "" for a key it has no
+// name for here; the desktop then lets the user pick one.
+std::string portalTrigger(std::int32_t keyCode, std::int32_t modifiers);
+
+// The X11 way: the hotkey table and its key poll over a keyboard backend. The table has no removal, so a later
+// bind() registers what is new and gives a key that is bound again its new action; a key left out keeps firing.
+class PollShortcutService final : public ShortcutService {
+public:
+    // keyboard may be null: the table then registers as usual but never fires. launcher as for HotkeyTable.
+    PollShortcutService(std::unique_ptr<KeyboardState> keyboard, PollTimerFactory& timers,
+                        ActionLauncher* launcher = nullptr);
+    void bind(const std::vector<GlobalShortcut>& shortcuts) override;
+    const HotkeyTable& table() const { return m_table; }
+
+private:
+    std::unique_ptr<KeyboardState> m_keyboard;
+    HotkeyTable m_table;
+};
+
+// Registers each shortcut in the table in the list's order, with no extra key and the default poll interval.
+void registerShortcuts(HotkeyTable& table, const std::vector<GlobalShortcut>& shortcuts);
+
+} // namespace hotkeys
