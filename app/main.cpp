@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "audio_library_loader.h"
+#include "button_sounds.h"
 #include "keyboard_backend.h"
 #include "links.h"
 #include "main_window.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     program->settingsFile = playback::settingsFilePath();
     program->audio = new playback::LoadedAudioLibrary(program->libraryFile, &app::reportLibraryFailure);
     program->player = new playback::Player(*program->audio);
+    program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
     program->opener = new app::DesktopAddressOpener;
     program->shortcuts = hotkeys::createShortcutService(shortcutMode, *new hotkeys::QtPollTimerFactory).release();
 

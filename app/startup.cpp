@@ -10,6 +10,7 @@
 #include "links.h"
 #include "main_window.h"
 #include "output_devices.h"
+#include "own_sounds.h"
 #include "player.h"
 #include "program_files.h"
 #include "shortcut_bindings.h"
@@ -105,10 +106,29 @@ void playSoundButton(Program& program, int clipId)
     // since the shortcuts are registered by those steps.
     if (!program.audioOpened && QThread::currentThread() == QCoreApplication::instance()->thread())
         finishStartup(program);
+    if (program.buttonSounds) {
+        if (const auto own = program.buttonSounds->ownSound(clipId)) {
+            const bool played = program.player->playFile(own->string());
+            if (program.ownSoundPlayed)
+                program.ownSoundPlayed(clipId, played);
+            return;
+        }
+    }
     program.player->playClip(assets::clipBlob(clipId));
 }
 
 void stopButtonClicked(Program& program) { program.player->stopPlayback(); }
+
+ButtonMenuHooks makeButtonMenuHooks(MainWindow& window, Program& program)
+{
+    ButtonMenuHooks hooks;
+    if (program.buttonSounds) {
+        hooks.chooseSound = [&window, &program](int button) { chooseOwnSound(window, program, button); };
+        hooks.restoreSound = [&window, &program](int button) { restoreOwnSound(window, program, button); };
+        hooks.hasOwnSound = [&program](int button) { return program.buttonSounds->ownSound(button).has_value(); };
+    }
+    return hooks;
+}
 
 void connectWindowEvents(MainWindow& window, Program& program)
 {
@@ -119,6 +139,13 @@ void connectWindowEvents(MainWindow& window, Program& program)
         QObject::connect(window.control<QPushButton>(QString::fromUtf8(d.name)), &QPushButton::clicked, &window,
                          [&program, clipId] { playSoundButton(program, clipId); });
     }
+    installButtonMenus(window, makeButtonMenuHooks(window, program));
+    // A shortcut plays on a thread of its own; the tooltip follows on the GUI thread.
+    program.ownSoundPlayed = [&window, &program](int button, bool played) {
+        QMetaObject::invokeMethod(
+            &window, [&window, &program, button, played] { refreshSoundButton(window, program, button, played); },
+            Qt::QueuedConnection);
+    };
     QObject::connect(window.control<QPushButton>(QStringLiteral("超级按钮1")), &QPushButton::clicked, &window,
                      [&program] { stopButtonClicked(program); });
     QObject::connect(window.control<QPushButton>(QStringLiteral("按钮91")), &QPushButton::clicked, &window,
@@ -203,6 +230,9 @@ void onMainWindowReady(MainWindow& window, Program& program)
         const QSignalBlocker quiet(slider);
         slider->setValue(static_cast<int>(kStartupVolume * kSliderMaximum));
     }
+
+    // The user's own sounds on buttons: read, checked, shown in the tooltips; the buttons take dropped files.
+    setUpOwnSounds(window, program);
 
     // 13. The keyboard focus goes to the window itself.
     window.activateWindow();

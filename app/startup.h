@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "button_menu.h"
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace hotkeys {
@@ -9,6 +12,7 @@ class ShortcutService;
 }
 namespace playback {
 class AudioApi;
+class ButtonSounds;
 class Player;
 } // namespace playback
 
@@ -24,6 +28,9 @@ struct Program {
     playback::AudioApi* audio = nullptr;
     playback::Player* player = nullptr;
     AddressOpener* opener = nullptr;
+    playback::ButtonSounds* buttonSounds = nullptr; // the user's own sounds on buttons; none: built-in clips only
+    // Told on the playing thread after a button's own sound was started (or failed to start).
+    std::function<void(int button, bool played)> ownSoundPlayed;
     std::filesystem::path libraryFile;
     std::filesystem::path settingsFile;
     // The shortcuts are registered and the output device is open (start-up's last steps, which wait for the window's
@@ -35,6 +42,9 @@ struct Program {
 // The routines the controls run; a shortcut runs the very same one.
 void playSoundButton(Program& program, int clipId);
 void stopButtonClicked(Program& program);
+
+// The hooks of the sound buttons' context menu, acting on program (own sounds, own shortcuts).
+ButtonMenuHooks makeButtonMenuHooks(MainWindow& window, Program& program);
 
 // Connects every handled event of the window to its handler: the sound buttons, the stop button, the slider, the
 // device list, the links, the decorations and the close request.

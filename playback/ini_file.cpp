@@ -285,6 +285,13 @@ void replaceFile(const std::filesystem::path& path, std::string_view content, mo
     ::unlink(temporary.c_str());
 }
 
+// The mode a rewritten file keeps.
+mode_t fileMode(const std::filesystem::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644;
+}
+
 } // namespace
 
 std::string gbkToUtf8(std::string_view gbk)
@@ -311,16 +318,13 @@ std::string readIniValue(const std::filesystem::path& path, std::string_view sec
 }
 
 void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
-                   std::string_view value)
+                   std::string_view value, ValueEncoding encoding)
 {
     std::string old;
     const ReadResult read = readRegularFile(path, static_cast<std::size_t>(kRewriteLimit), old, true);
     if (read == ReadResult::Failed)
         return;
-    mode_t mode = 0644;
-    struct stat info {};
-    if (read == ReadResult::Read && ::stat(path.c_str(), &info) == 0)
-        mode = info.st_mode & 07777;
+    const mode_t mode = read == ReadResult::Read ? fileMode(path) : 0644;
 
     const std::string_view body = withoutByteOrderMark(old);
     const std::vector<Line> lines = splitLines(body);
@@ -328,7 +332,7 @@ void writeIniValue(const std::filesystem::path& path, std::string_view section, 
     const std::string_view eol = !lines.empty() && !lines.front().end.empty() ? lines.front().end : "\r\n";
     const Location where = locate(lines, section, key);
     const std::string keyText = utf8ToGbk(key);
-    const std::string valueText = utf8ToGbk(value);
+    const std::string valueText = encoding == ValueEncoding::Utf8 ? std::string(value) : utf8ToGbk(value);
 
     std::string content;
     content.reserve(old.size() + keyText.size() + valueText.size() + 32);
@@ -359,6 +363,31 @@ void writeIniValue(const std::filesystem::path& path, std::string_view section, 
         appendLine(keyText + "=" + valueText);
     }
     replaceFile(path, content, mode);
+}
+
+void removeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
+{
+    std::string old;
+    if (readRegularFile(path, static_cast<std::size_t>(kRewriteLimit), old, true) != ReadResult::Read)
+        return;
+    const std::string_view body = withoutByteOrderMark(old);
+    const std::vector<Line> lines = splitLines(body);
+    const Location where = locate(lines, section, key);
+    if (!where.key)
+        return;
+
+    // Does the section hold anything else that is not blank?
+    bool othersInSection = false;
+    for (std::size_t i = *where.section + 1; i < lines.size() && !sectionName(lines[i].text); ++i)
+        othersInSection = othersInSection || (i != *where.key && !trim(lines[i].text).empty());
+
+    std::string content(old.substr(0, old.size() - body.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == *where.key || (!othersInSection && i == *where.section))
+            continue;
+        content.append(lines[i].text).append(lines[i].end);
+    }
+    replaceFile(path, content, fileMode(path));
 }
 
 } // namespace playback

@@ -16,11 +16,20 @@ namespace playback {
 // Only the first MiB of the file is searched: the file holds one short line, and garbage must not cost a long read.
 std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key);
 
+// How a written value is stored: GBK like the rest of the file, or as UTF-8 bytes (file paths, which are UTF-8 on
+// this system and must come back byte for byte).
+enum class ValueEncoding { Gbk, Utf8 };
+
 // Sets key in section to value. An existing key keeps its line and everything else in the file stays as it was; a
 // missing section or key is added. The new file replaces the old one in one rename, so a crash never leaves half a
 // file. Failures are not reported; a file that exists but cannot be read is left alone.
 void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
-                   std::string_view value);
+                   std::string_view value, ValueEncoding encoding = ValueEncoding::Gbk);
+
+// Removes key's line from section; the section's own line goes too when nothing but blank lines is left in it, so a
+// file that never needed the section gets its bytes back. Every other byte stays; same atomic replacement as
+// writeIniValue. A missing file, section or key leaves the file untouched.
+void removeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key);
 
 // GBK bytes to UTF-8; invalid or incomplete sequences become U+FFFD.
 std::string gbkToUtf8(std::string_view gbk);

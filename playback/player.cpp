@@ -26,6 +26,18 @@ void Player::playClip(const assets::EmbeddedBlob* clip)
     m_api.channelSetAttribute(stream, kAttribVolume, m_currentVolume);
 }
 
+bool Player::playFile(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_api.channelStop(m_currentStream);
+    m_api.streamFree(m_currentStream);
+    const StreamHandle stream = m_api.streamCreateFile(0, path.c_str(), 0, 0, 0);
+    m_currentStream = stream;
+    m_api.channelPlay(stream, 1);
+    m_api.channelSetAttribute(stream, kAttribVolume, m_currentVolume);
+    return stream != 0;
+}
+
 void Player::stopPlayback()
 {
     std::lock_guard lock(m_mutex);

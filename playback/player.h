@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 namespace playback {
 
@@ -17,6 +18,9 @@ public:
 
     // Stops and frees the last stream, then plays the clip's bytes where they lie, from the start, at currentVolume().
     void playClip(const assets::EmbeddedBlob* clip);
+    // The same for a sound file on disk (path in UTF-8). False when the library made no stream of it: the file is
+    // missing, unreadable or not audio, or no device is open.
+    bool playFile(const std::string& path);
     // Stops and frees the last stream; currentStream() keeps the (now stale) handle.
     void stopPlayback();
     // The slider runs 1..50; the volume is the position over 50 and applies to the current stream at once.

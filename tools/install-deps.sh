@@ -4,11 +4,11 @@
 # --assets (regenerating the sounds and pictures), --bench (benchmark peers), --fuzz (clang/libFuzzer).
 set -euo pipefail
 
-build=(cmake g++ pkg-config make qt6-base-dev libsdl2-dev libmpg123-dev libx11-dev libxi-dev libxtst-dev
-       libgtest-dev fonts-wqy-zenhei fonts-arphic-ukai fonts-arphic-uming)
+build=(cmake g++ pkg-config make qt6-base-dev libsdl2-dev libmpg123-dev libsndfile1-dev libx11-dev libxi-dev
+       libxtst-dev libgtest-dev fonts-wqy-zenhei fonts-arphic-ukai fonts-arphic-uming)
 test=(xvfb xdotool x11-utils xterm trayer imagemagick dbus pipewire pipewire-bin wireplumber pipewire-pulse
-      pulseaudio-utils sox python3 python3-numpy mpg123 lame zbar-tools desktop-file-utils appstream
-      xdg-desktop-portal python3-dbus python3-gi)
+      pulseaudio-utils sox libsox-fmt-all python3 python3-numpy mpg123 lame vorbis-tools opus-tools flac zbar-tools
+      desktop-file-utils appstream xdg-desktop-portal python3-dbus python3-gi)
 assets=(sox lame espeak-ng qrencode python3-numpy mpg123 imagemagick)
 bench=(libsdl2-mixer-dev libpipewire-0.3-dev libxdamage-dev)
 fuzz=(clang libclang-rt-14-dev)

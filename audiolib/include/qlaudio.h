@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * qlaudio: the program's audio output library. MP3 clips are decoded from memory where they lie and played on one
- * open output device. The eight entry points keep the names and argument lists that the program has always imported,
- * so the program loads this library by path and resolves them by name.
+ * qlaudio: the program's audio output library. MP3 clips are decoded from memory where they lie, sound files are
+ * streamed from disk, and both are played on one open output device. The eight entry points keep the names and argument
+ * lists that the program has always imported, so the program loads this library by path and resolves them by name.
  *
  * Every function may be called from any thread at any time. Handles are never reused during the life of the process;
  * 0, stale and freed handles are accepted everywhere and do nothing.
@@ -47,8 +47,11 @@ QLAUDIO_API int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info);
 QLAUDIO_API int BASS_Init(int32_t device, uint32_t freq, uint32_t flags, void* window, const void* guid);
 /** Closes the open device and frees every stream at once. */
 QLAUDIO_API int BASS_Free(void);
-/** Creates a stream over an MP3 file image in memory (mem must be 1); the bytes must outlive the stream.
-    0 on failure. */
+/** Creates a stream. mem 1: over an MP3 file image in memory at file + offset, length bytes, which must outlive the
+    stream. mem 0: over the sound file whose path (UTF-8, zero-terminated) file is; offset and length are ignored.
+    The file's format is told by its contents (WAV, FLAC, Ogg Vorbis, Opus, MP3, ...); its start is read before this
+    returns and the rest is streamed from disk while it plays, off the audio thread. 0 on failure: no open device, a
+    file that is missing or unreadable, data that is not audio. */
 QLAUDIO_API QlStream BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint64_t length, uint32_t flags);
 /** Starts playing; restart non-zero starts from the first frame. */
 QLAUDIO_API int BASS_ChannelPlay(QlStream handle, int restart);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "decoder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,21 +12,21 @@ struct mpg123_handle_struct;
 namespace qlaudio {
 
 // An MP3 clip decoded frame by frame from bytes the caller keeps alive; nothing is copied.
-class Mp3Decoder {
+class Mp3Decoder final : public Decoder {
 public:
     // Refuses (nullptr) anything that does not decode as a run of MPEG audio frames. Positioned at the first sample.
     static std::unique_ptr<Mp3Decoder> open(const uint8_t* data, uint64_t size);
-    ~Mp3Decoder();
+    ~Mp3Decoder() override;
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
 
-    long rate() const { return m_rate; }
-    int channels() const { return m_channels; }
+    long rate() const override { return m_rate; }
+    int channels() const override { return m_channels; }
 
     // Next decoded frame: interleaved float samples at rate() with channels() channels, valid until the next call.
     // Codec delay and padding are already cut away. False at the end of the clip. Does not allocate.
-    bool nextFrame(const float*& samples, size_t& frames);
-    bool rewind();
+    bool nextFrame(const float*& samples, size_t& frames) override;
+    bool rewind() override;
 
     struct MemoryReader {
         const uint8_t* data = nullptr;

@@ -3,6 +3,7 @@
 
 #include "mp3_decoder.h"
 #include "output.h"
+#include "sndfile_decoder.h"
 #include "stream.h"
 
 #include <algorithm>
@@ -322,15 +323,23 @@ int BASS_Free(void)
 QlStream BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint64_t length, uint32_t /*flags*/)
 {
     auto& l = lib();
-    if (mem != 1 || !file || static_cast<int64_t>(length) <= 0 || static_cast<int64_t>(offset) < 0)
+    const bool fromMemory = mem == 1;
+    if (!file || (mem != 0 && mem != 1))
+        return 0;
+    if (fromMemory && (static_cast<int64_t>(length) <= 0 || static_cast<int64_t>(offset) < 0))
         return 0;
     {
         std::lock_guard lock(l.mutex);
         if (l.device == kNoDevice)
             return 0;
     }
-    // Opening checks several frames; done outside the lock so other callers are not held up by a large bad clip.
-    auto decoder = Mp3Decoder::open(static_cast<const uint8_t*>(file) + offset, length);
+    // Opening checks several frames (and a file's start is read from disk); done outside the lock so other callers
+    // are not held up by a large bad clip or a slow disk.
+    std::unique_ptr<Decoder> decoder;
+    if (fromMemory)
+        decoder = Mp3Decoder::open(static_cast<const uint8_t*>(file) + offset, length);
+    else
+        decoder = SndfileDecoder::open(static_cast<const char*>(file));
     if (!decoder)
         return 0;
     std::lock_guard lock(l.mutex);

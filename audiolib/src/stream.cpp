@@ -32,8 +32,8 @@ inline float cubic(const float* x, float t)
 
 } // namespace
 
-Stream::Stream(uint32_t handle, std::unique_ptr<Mp3Decoder> decoder, long deviceRate)
-    : m_handle(handle), m_decoder(std::move(decoder)),
+Stream::Stream(uint32_t handle, std::unique_ptr<Decoder> decoder, long deviceRate)
+    : m_handle(handle), m_decoder(std::move(decoder)), m_channels(m_decoder->channels()),
       m_step(static_cast<double>(m_decoder->rate()) / static_cast<double>(deviceRate))
 {
 }
@@ -88,7 +88,7 @@ bool Stream::pullFrame(float& left, float& right)
         left = right = 0.0f;
         return false;
     }
-    if (m_decoder->channels() == 2) {
+    if (m_channels == 2) {
         left = m_frame[0];
         right = m_frame[1];
         m_frame += 2;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "mp3_decoder.h"
+#include "decoder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace qlaudio {
 // callers only store atomics (play/stop/restart/volume) and the callback acts on them at its next period.
 class Stream {
 public:
-    Stream(uint32_t handle, std::unique_ptr<Mp3Decoder> decoder, long deviceRate);
+    Stream(uint32_t handle, std::unique_ptr<Decoder> decoder, long deviceRate);
 
     uint32_t handle() const { return m_handle; }
 
@@ -47,7 +47,8 @@ private:
     void setState(uint64_t state);
 
     const uint32_t m_handle;
-    std::unique_ptr<Mp3Decoder> m_decoder;
+    std::unique_ptr<Decoder> m_decoder;
+    const int m_channels; // the decoder's, asked once rather than per sample
     const double m_step; // clip frames per device frame
 
     std::atomic<uint64_t> m_state{kStopped};

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Usage: audio_latency [clip.mp3] [plays]
-// Plays the clip from memory again and again the way the player does and records the time from the play call to
-// the first non-zero sample handed to the device, for each device period, with this library and with SDL2_mixer on
-// the same SDL driver and device. The device is the sink described "Headset (USB) [2]" when it exists, else the
-// system default (SDL_AUDIODRIVER=dummy works too).
+// Plays the clip from memory again and again the way the player does and records the time from the making of the
+// stream (where a click starts) to the first non-zero sample handed to the device, for each device period, with this
+// library and with SDL2_mixer on the same SDL driver and device. A second row per period does the same with a WAV file
+// on disk, as a button with a sound of the user's plays it (the stream is made from the path at each play). The device
+// is the sink described "Headset (USB) [2]" when it exists, else the system default (SDL_AUDIODRIVER=dummy works too).
 #include "qlaudio.h"
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,8 +71,10 @@ bool waitFor(const std::function<int64_t()>& probe, int64_t& when)
     return true;
 }
 
-Stats runLibrary(const std::vector<uint8_t>& clip, int device, uint32_t period, int plays, uint32_t& granted,
-                 uint32_t& rate)
+// Makes the stream of one play: from memory or from a file's path.
+using StreamMaker = std::function<QlStream()>;
+
+Stats runLibrary(const StreamMaker& make, int device, uint32_t period, int plays, uint32_t& granted, uint32_t& rate)
 {
     qlaudio_set_period(period);
     if (!BASS_Init(device, 44100, 0, nullptr, nullptr)) {
@@ -87,8 +92,8 @@ Stats runLibrary(const std::vector<uint8_t>& clip, int device, uint32_t period, 
         jitter(rng);
         BASS_ChannelStop(current);
         BASS_StreamFree(current);
-        current = BASS_StreamCreateFile(1, clip.data(), 0, clip.size(), 0);
         const int64_t t0 = nowNs();
+        current = make();
         BASS_ChannelPlay(current, 1);
         BASS_ChannelSetAttribute(current, QLAUDIO_ATTRIB_VOLUME, 1.0f);
         int64_t first = 0;
@@ -118,7 +123,9 @@ void SDLCALL postMix(void*, Uint8* stream, int len)
     }
 }
 
-Stats runMixer(const std::vector<uint8_t>& clip, const char* deviceName, uint32_t rate, uint32_t period, int plays)
+using MusicLoader = std::function<Mix_Music*()>;
+
+Stats runMixer(const MusicLoader& load, const char* deviceName, uint32_t rate, uint32_t period, int plays)
 {
     if (Mix_OpenAudioDevice(static_cast<int>(rate), AUDIO_F32SYS, 2, static_cast<int>(period), deviceName, 0) != 0) {
         std::fprintf(stderr, "Mix_OpenAudioDevice failed: %s\n", Mix_GetError());
@@ -135,10 +142,10 @@ Stats runMixer(const std::vector<uint8_t>& clip, const char* deviceName, uint32_
         Mix_HaltMusic();
         if (current)
             Mix_FreeMusic(current);
-        current = Mix_LoadMUS_RW(SDL_RWFromConstMem(clip.data(), static_cast<int>(clip.size())), 1);
         g_mixerFirstSound.store(0);
-        g_mixerArmed.store(true);
         const int64_t t0 = nowNs();
+        current = load();
+        g_mixerArmed.store(true);
         Mix_PlayMusic(current, 0);
         Mix_VolumeMusic(MIX_MAX_VOLUME);
         int64_t first = 0;
@@ -153,6 +160,32 @@ Stats runMixer(const std::vector<uint8_t>& clip, const char* deviceName, uint32_
     Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     return summarise(ms, missed);
+}
+
+// A 2-second 1000 Hz stereo 16-bit WAV at 44100 Hz in the temporary folder; its path.
+std::string writeToneWav()
+{
+    const char* folder = std::getenv("TMPDIR");
+    const std::string path =
+        std::string(folder && *folder ? folder : "/tmp") + "/audio_latency_" + std::to_string(::getpid()) + ".wav";
+    constexpr uint32_t kRate = 44100, kFrames = 2 * kRate;
+    std::vector<int16_t> samples(2 * kFrames);
+    for (uint32_t i = 0; i < kFrames; ++i)
+        samples[2 * i] = samples[2 * i + 1] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 1000.0 * i / kRate));
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    std::ofstream out(path, std::ios::binary);
+    auto le = [&out](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    out << "RIFF";
+    le(36 + dataBytes, 4);
+    out << "WAVEfmt ";
+    le(16, 4), le(1, 2), le(2, 2), le(kRate, 4), le(kRate * 4, 4), le(4, 2), le(16, 2);
+    out << "data";
+    le(dataBytes, 4);
+    out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+    return path;
 }
 
 } // namespace
@@ -182,23 +215,38 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "SDL2_mixer has no MP3 support: %s\n", Mix_GetError());
     std::printf("driver %s, device %s, clip %s, %d plays per row\n", SDL_GetCurrentAudioDriver(),
                 deviceName.empty() ? "(default)" : deviceName.c_str(), path.c_str(), plays);
-    std::printf("%-20s | %-29s | %-29s | %-29s\n", "period@rate", "qlaudio p50/p99/max ms",
+    const std::string wav = writeToneWav();
+    std::printf("%-20s %-13s | %-29s | %-29s | %-29s\n", "period@rate", "source", "qlaudio p50/p99/max ms",
                 "SDL2_mixer same rate", "SDL2_mixer at 44100");
+    struct Source {
+        const char* name;
+        StreamMaker make;
+        MusicLoader load;
+    };
+    const Source sources[] = {
+        {"embedded clip", [&] { return BASS_StreamCreateFile(1, clip.data(), 0, clip.size(), 0); },
+         [&] { return Mix_LoadMUS_RW(SDL_RWFromConstMem(clip.data(), static_cast<int>(clip.size())), 1); }},
+        {"own WAV file", [&] { return BASS_StreamCreateFile(0, wav.c_str(), 0, 0, 0); },
+         [&] { return Mix_LoadMUS(wav.c_str()); }},
+    };
     for (uint32_t period : kPeriods) {
-        uint32_t granted = 0, rate = 0;
-        const Stats ours = runLibrary(clip, device, period, plays, granted, rate);
-        const char* name = deviceName.empty() ? nullptr : deviceName.c_str();
-        const Stats same = runMixer(clip, name, rate, period, plays);
-        const Stats usual = runMixer(clip, name, 44100, period, plays);
-        const double periodMs = granted * 1000.0 / rate;
-        const auto cell = [](const Stats& s) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%6.2f %6.2f %6.2f  miss %-3d", s.p50, s.p99, s.max, s.missed);
-            return std::string(text);
-        };
-        std::printf("%-5u@%-6u %5.2fms | %s | %s | %s\n", granted, rate, periodMs, cell(ours).c_str(),
-                    cell(same).c_str(), cell(usual).c_str());
+        for (const Source& source : sources) {
+            uint32_t granted = 0, rate = 0;
+            const Stats ours = runLibrary(source.make, device, period, plays, granted, rate);
+            const char* name = deviceName.empty() ? nullptr : deviceName.c_str();
+            const Stats same = runMixer(source.load, name, rate, period, plays);
+            const Stats usual = runMixer(source.load, name, 44100, period, plays);
+            const double periodMs = granted * 1000.0 / rate;
+            const auto cell = [](const Stats& s) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%6.2f %6.2f %6.2f  miss %-3d", s.p50, s.p99, s.max, s.missed);
+                return std::string(text);
+            };
+            std::printf("%-5u@%-6u %5.2fms %-13s | %s | %s | %s\n", granted, rate, periodMs, source.name,
+                        cell(ours).c_str(), cell(same).c_str(), cell(usual).c_str());
+        }
     }
+    std::remove(wav.c_str());
     Mix_Quit();
     return 0;
 }

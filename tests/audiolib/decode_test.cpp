@@ -117,7 +117,13 @@ std::vector<Refusal> refusals()
     r.push_back({"negative_length", 1, good, false, static_cast<uint64_t>(int64_t{-1})});
     r.push_back({"most_negative_length", 1, good, false, static_cast<uint64_t>(int64_t{INT32_MIN})});
     r.push_back({"null_pointer", 1, {}, true, 1000});
-    r.push_back({"not_memory", 0, good, false, 0});
+    // mem 0 takes a zero-terminated path.
+    auto path = [](const std::string& text) {
+        return std::vector<uint8_t>(text.c_str(), text.c_str() + text.size() + 1);
+    };
+    r.push_back({"missing_file", 0, path("/nonexistent/tone.wav"), false, 0});
+    r.push_back({"file_that_is_not_audio", 0, path(QL_FIXTURE_DIR "/make_fixtures.sh"), false, 0});
+    r.push_back({"folder", 0, path(QL_FIXTURE_DIR), false, 0});
     r.push_back({"mem_two", 2, good, false, 0});
     return r;
 }

@@ -154,6 +154,21 @@ class Capture:
         return math.sqrt(sum(v * v for v in s) / max(1, len(s)))
 
 
+def tone_strength(samples, frequency, rate=48000):
+    """Goertzel power of one frequency in the left channel of interleaved stereo samples, per sample."""
+    left = samples[::2]
+    coefficient = 2 * math.cos(2 * math.pi * frequency / rate)
+    s1 = s2 = 0.0
+    for v in left:
+        s1, s2 = v + coefficient * s1 - s2, s1
+    return (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / max(1, len(left)) ** 2
+
+
+def dominant_tone(samples, candidates, rate=48000):
+    """Which of the candidate frequencies sounds loudest."""
+    return max(candidates, key=lambda f: tone_strength(samples, f, rate))
+
+
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()

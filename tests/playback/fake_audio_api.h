@@ -41,6 +41,13 @@ public:
     playback::StreamHandle streamCreateFile(int mem, const void* file, std::uint64_t offset, std::uint64_t length,
                                             std::uint32_t flags) override
     {
+        if (mem == 0) { // a path
+            calls.push_back("create(0," + std::string(static_cast<const char*>(file)) + ")");
+            const playback::StreamHandle stream = nextStream;
+            if (nextStream)
+                ++nextStream;
+            return stream;
+        }
         char text[160];
         std::snprintf(text, sizeof text, "create(%d,%p,%llu,%llu,%u)", mem, file,
                       static_cast<unsigned long long>(offset), static_cast<unsigned long long>(length), flags);

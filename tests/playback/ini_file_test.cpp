@@ -155,4 +155,64 @@ TEST(IniFile, TenMegabyteFileIsSearchedOnlyAtItsStartButRewrittenWhole)
     }
 }
 
+TEST(IniFile, RemovesOneKeyAndKeepsEveryOtherByte)
+{
+    const std::string device = "[" + kSection + "]\r\n" + kKey + "=2\r\n";
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;
+        std::string section;
+        std::string key;
+        std::optional<std::string> after; // nothing: no file afterwards
+    };
+    const Case cases[] = {
+        {"one of two keys", device + "[音效]\r\n按钮7=/a.wav\r\n按钮8=/b.wav\r\n", "音效", "按钮7",
+         device + "[音效]\r\n按钮8=/b.wav\r\n"},
+        {"last key takes its section line along", device + "[音效]\r\n按钮7=/a.wav\r\n[x]\r\ny=1\r\n", "音效", "按钮7",
+         device + "[x]\r\ny=1\r\n"},
+        {"section with a comment stays", "[音效]\r\n; mine\r\n按钮7=/a.wav\r\n", "音效", "按钮7",
+         "[音效]\r\n; mine\r\n"},
+        {"GBK section name", device, "设置", "通道", ""},
+        {"last line without line end", device + "[音效]\r\n按钮8=/b.wav\r\n按钮7=/a.wav", "音效", "按钮7",
+         device + "[音效]\r\n按钮8=/b.wav\r\n"},
+        {"missing key", device + "[音效]\r\n按钮8=/b.wav\r\n", "音效", "按钮7", device + "[音效]\r\n按钮8=/b.wav\r\n"},
+        {"key only in another section", device, "音效", "通道", device},
+        {"no file", std::nullopt, "音效", "按钮7", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDirectory dir;
+        const fs::path path = dir / "配置.ini";
+        if (c.file)
+            store(path, *c.file);
+
+        playback::removeIniValue(path, c.section, c.key);
+
+        EXPECT_EQ(fs::exists(path), c.after.has_value());
+        if (c.after) {
+            EXPECT_EQ(contents(path), *c.after);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), c.after ? 1 : 0);
+    }
+}
+
+TEST(IniFile, WritingThenRemovingANewSectionGivesTheOldBytesBack)
+{
+    TestDirectory dir;
+    const fs::path path = dir / "配置.ini";
+    const std::string original =
+        "; device\r\n[" + kOtherSection + "]\r\n" + kKey + "=9\r\n\r\n[" + kSection + "]\r\n" + kKey + "=1\r\n";
+    store(path, original);
+
+    playback::writeIniValue(path, "音效", "按钮7", "/home/主播/笑声.wav", playback::ValueEncoding::Utf8);
+    playback::writeIniValue(path, "音效", "按钮9", "/b.flac", playback::ValueEncoding::Utf8);
+    EXPECT_EQ(playback::readIniValue(path, "音效", "按钮7"), "/home/主播/笑声.wav");
+    EXPECT_EQ(contents(path).substr(0, original.size()), original);
+    EXPECT_NE(contents(path).find("=/home/主播/笑声.wav\r\n"), std::string::npos);
+    playback::removeIniValue(path, "音效", "按钮9");
+    playback::removeIniValue(path, "音效", "按钮7");
+
+    EXPECT_EQ(contents(path), original);
+}
+
 } // namespace

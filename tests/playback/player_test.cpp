@@ -53,6 +53,24 @@ TEST(Player, PlayStopsFreesCreatesPlaysThenSetsVolumeAndRestartsTheSameClip)
     EXPECT_EQ(player.currentStream(), 12u);
 }
 
+TEST(Player, FileCutsOffTheClipAndPlaysLikeIt)
+{
+    RecordingAudio audio;
+    Player player(audio);
+    player.setCurrentVolume(0.5f);
+    const TestClip clip(4);
+    player.playClip(clip.blob());
+    audio.calls.clear();
+
+    EXPECT_TRUE(player.playFile("/音效/笑声.wav"));
+    audio.nextStream = 0; // the library refuses the next one
+    EXPECT_FALSE(player.playFile("/gone.wav"));
+
+    EXPECT_EQ(audio.calls,
+              (Calls{"stop(11)", "streamFree(11)", "create(0,/音效/笑声.wav)", "play(12,1)", "attribute(12,2,0.5)",
+                     "stop(12)", "streamFree(12)", "create(0,/gone.wav)", "play(0,1)", "attribute(0,2,0.5)"}));
+}
+
 TEST(Player, NegativeLengthReachesTheLibrarySignExtended)
 {
     RecordingAudio audio;

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include "own_sounds.h"
+
+#include "clip_catalogue.h"
+#include "main_window.h"
+#include "startup.h"
+#include "window_description.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+namespace app {
+
+namespace {
+
+QString fileName(const std::filesystem::path& path) { return QString::fromStdString(path.filename().string()); }
+
+QPushButton* soundButton(MainWindow& window, int button)
+{
+    return window.control<QPushButton>(QStringLiteral("按钮%1").arg(button));
+}
+
+// The one local file a drag carries, or nothing.
+std::optional<std::filesystem::path> droppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return std::nullopt;
+    return std::filesystem::path(data->urls().front().toLocalFile().toStdString());
+}
+
+// Lets a sound button take one dropped file.
+class DropTarget : public QObject {
+public:
+    DropTarget(MainWindow& window, Program& program, int button, QObject* parent)
+        : QObject(parent), m_window(window), m_program(program), m_button(button)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (droppedFile(drag->mimeData()))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (const auto file = droppedFile(drop->mimeData())) {
+                drop->acceptProposedAction();
+                applyOwnSound(m_window, m_program, m_button, *file);
+            }
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MainWindow& m_window;
+    Program& m_program;
+    const int m_button;
+};
+
+} // namespace
+
+QString soundButtonTooltip(const std::optional<std::filesystem::path>& ownSound, playback::SoundFileProblem problem)
+{
+    if (!ownSound)
+        return {};
+    if (problem == playback::SoundFileProblem::None)
+        return fileName(*ownSound);
+    return QStringLiteral("%1\n%2，这个按钮暂时不发声")
+        .arg(fileName(*ownSound), QString::fromStdString(playback::soundFileProblemText(problem)));
+}
+
+QString soundFileFilter()
+{
+    return QStringLiteral("音频文件 (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.WAV *.FLAC *.OGG *.OGA *.OPUS *.MP3);;"
+                          "所有文件 (*)");
+}
+
+void chooseOwnSound(MainWindow& window, Program& program, int button)
+{
+    auto* dialog = new QFileDialog(&window, QStringLiteral("更换音效"));
+    dialog->setObjectName(QStringLiteral("音效文件对话框"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(soundFileFilter());
+    if (program.buttonSounds) {
+        if (const auto own = program.buttonSounds->ownSound(button))
+            dialog->setDirectory(QString::fromStdString(own->parent_path().string()));
+    }
+    QObject::connect(dialog, &QFileDialog::fileSelected, &window, [&window, &program, button](const QString& file) {
+        applyOwnSound(window, program, button, std::filesystem::path(file.toStdString()));
+    });
+    dialog->open();
+}
+
+void applyOwnSound(MainWindow& window, Program& program, int button, const std::filesystem::path& file)
+{
+    if (!program.buttonSounds)
+        return;
+    const playback::SoundFileProblem problem = program.buttonSounds->choose(button, file);
+    if (problem != playback::SoundFileProblem::None) {
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, QStringLiteral("无法更换音效"),
+                            QStringLiteral("“%1”：%2。按钮的音效没有更换。")
+                                .arg(fileName(file), QString::fromStdString(playback::soundFileProblemText(problem))),
+                            QMessageBox::Ok, &window);
+        box->setObjectName(QStringLiteral("音效提示"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    refreshSoundButton(window, program, button, true);
+}
+
+void restoreOwnSound(MainWindow& window, Program& program, int button)
+{
+    if (!program.buttonSounds)
+        return;
+    program.buttonSounds->restore(button);
+    refreshSoundButton(window, program, button, std::nullopt);
+}
+
+void refreshSoundButton(MainWindow& window, Program& program, int button, std::optional<bool> played)
+{
+    QPushButton* control = soundButton(window, button);
+    if (!control || !program.buttonSounds)
+        return;
+    const auto own = program.buttonSounds->ownSound(button);
+    playback::SoundFileProblem problem = playback::SoundFileProblem::None;
+    if (own && played != true)
+        problem = playback::checkSoundFile(*own);
+    control->setToolTip(soundButtonTooltip(own, problem));
+}
+
+QString ownSoundFile(const Program& program, int button)
+{
+    const auto own = program.buttonSounds ? program.buttonSounds->ownSound(button) : std::nullopt;
+    return own ? QString::fromStdString(own->string()) : QString();
+}
+
+void setUpOwnSounds(MainWindow& window, Program& program)
+{
+    if (!program.buttonSounds)
+        return;
+    program.buttonSounds->load(assets::kClipCount);
+    for (const ControlDescription& d : windowDescription()) {
+        if (d.clipId == 0)
+            continue;
+        QPushButton* control = soundButton(window, d.clipId);
+        control->setAcceptDrops(true);
+        control->installEventFilter(new DropTarget(window, program, d.clipId, control));
+        refreshSoundButton(window, program, d.clipId);
+    }
+}
+
+} // namespace app

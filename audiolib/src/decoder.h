@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+
+namespace qlaudio {
+
+// A source of decoded audio for a Stream. Once the stream is published only the audio callback calls it, so
+// nextFrame and rewind must never block, allocate or wait for a disk.
+class Decoder {
+public:
+    virtual ~Decoder() = default;
+
+    virtual long rate() const = 0;
+    virtual int channels() const = 0; // 1 or 2
+
+    // Next block: interleaved float samples at rate() with channels() channels, valid until the next call. False at
+    // the end of the audio.
+    virtual bool nextFrame(const float*& samples, size_t& frames) = 0;
+    // Back to the first sample.
+    virtual bool rewind() = 0;
+};
+
+} // namespace qlaudio

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "button_sounds.h"
+
+#include "ini_file.h"
+
+#include <sndfile.h>
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace playback {
+
+std::string buttonSoundKey(int button) { return "按钮" + std::to_string(button); }
+
+SoundFileProblem checkSoundFile(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? SoundFileProblem::Missing : SoundFileProblem::Unreadable;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(info.st_mode) ? SoundFileProblem::NotAudio : SoundFileProblem::Unreadable;
+    }
+    // By descriptor, as the audio library opens it: the contents decide, never the name.
+    SF_INFO format{};
+    SNDFILE* sound = sf_open_fd(fd, SFM_READ, &format, SF_TRUE);
+    if (!sound) {
+        const bool unreadable = sf_error(nullptr) == SF_ERR_SYSTEM;
+        ::close(fd);
+        return unreadable ? SoundFileProblem::Unreadable : SoundFileProblem::NotAudio;
+    }
+    std::array<float, 256> samples{};
+    const bool hasSamples = format.channels > 0 && format.channels <= 256 &&
+                            sf_readf_float(sound, samples.data(), 256 / format.channels) > 0;
+    sf_close(sound);
+    return hasSamples ? SoundFileProblem::None : SoundFileProblem::NotAudio;
+}
+
+std::string soundFileProblemText(SoundFileProblem problem)
+{
+    switch (problem) {
+    case SoundFileProblem::None:
+        return {};
+    case SoundFileProblem::Missing:
+        return "找不到这个文件";
+    case SoundFileProblem::Unreadable:
+        return "无法读取这个文件";
+    case SoundFileProblem::NotAudio:
+        return "这不是可以播放的音频文件";
+    }
+    return {};
+}
+
+ButtonSounds::ButtonSounds(std::filesystem::path settingsFile) : m_settingsFile(std::move(settingsFile)) {}
+
+void ButtonSounds::load(int buttonCount)
+{
+    std::map<int, std::filesystem::path> sounds;
+    for (int button = 1; button <= buttonCount; ++button) {
+        const std::string path = readIniValue(m_settingsFile, kButtonSoundsSection, buttonSoundKey(button));
+        if (!path.empty())
+            sounds.emplace(button, std::filesystem::path(path));
+    }
+    std::lock_guard lock(m_mutex);
+    m_sounds = std::move(sounds);
+}
+
+std::optional<std::filesystem::path> ButtonSounds::ownSound(int button) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_sounds.find(button);
+    return it == m_sounds.end() ? std::nullopt : std::optional(it->second);
+}
+
+SoundFileProblem ButtonSounds::choose(int button, const std::filesystem::path& file)
+{
+    const std::filesystem::path absolute = std::filesystem::absolute(file).lexically_normal();
+    const SoundFileProblem problem = checkSoundFile(absolute);
+    if (problem != SoundFileProblem::None)
+        return problem;
+    std::lock_guard lock(m_mutex);
+    writeIniValue(m_settingsFile, kButtonSoundsSection, buttonSoundKey(button), absolute.string(), ValueEncoding::Utf8);
+    m_sounds[button] = absolute;
+    return SoundFileProblem::None;
+}
+
+void ButtonSounds::restore(int button)
+{
+    std::lock_guard lock(m_mutex);
+    removeIniValue(m_settingsFile, kButtonSoundsSection, buttonSoundKey(button));
+    m_sounds.erase(button);
+}
+
+} // namespace playback

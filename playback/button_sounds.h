@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace playback {
+
+// The settings file's section that holds the sound files the user put on buttons, one "按钮7=/path" line each (the
+// path as UTF-8 bytes).
+inline constexpr const char* kButtonSoundsSection = "音效";
+
+// The key of button n in that section: "按钮7".
+std::string buttonSoundKey(int button);
+
+enum class SoundFileProblem { None, Missing, Unreadable, NotAudio };
+
+// Whether file can be played, judged by its contents as the audio library judges them (libsndfile): a regular,
+// readable file that opens as audio and yields samples.
+SoundFileProblem checkSoundFile(const std::filesystem::path& file);
+
+// One short sentence for the user, empty for None.
+std::string soundFileProblemText(SoundFileProblem problem);
+
+// The user's own sounds on the sound buttons, kept in the settings file. An entry stays stored while its file is
+// missing or unreadable (the disk may come back); only the user's restore removes it. Safe to use from any thread.
+class ButtonSounds {
+public:
+    explicit ButtonSounds(std::filesystem::path settingsFile);
+
+    // Reads the stored entries of buttons 1..buttonCount.
+    void load(int buttonCount);
+    std::optional<std::filesystem::path> ownSound(int button) const;
+    // Stores file for button if it can be played; otherwise stores nothing and says why.
+    SoundFileProblem choose(int button, const std::filesystem::path& file);
+    // Back to the built-in clip: the entry leaves the settings file.
+    void restore(int button);
+
+private:
+    const std::filesystem::path m_settingsFile;
+    mutable std::mutex m_mutex;
+    std::map<int, std::filesystem::path> m_sounds;
+};
+
+} // namespace playback

@@ -1,0 +1,146 @@
+# SPDX-License-Identifier: MIT
+"""Sound files of the user's own on the buttons: chosen through the button's menu and the file dialog, every format
+heard on the picked output at its own pitch, kept over a restart beside the device setting, and files that went away,
+are not audio, or last half an hour."""
+import array
+import math
+import os
+import subprocess
+import time
+import unittest
+import wave
+
+from harness import STOP_BUTTON, E2ETest, Capture, dominant_tone, loud, read_bytes, run, sound_button_centre
+
+# The settings file as the Windows build leaves it: GBK, CR LF, a section of its own besides the device.
+SETTINGS = "[设置]\r\n通道=2\r\n\r\n[窗口]\r\n位置=10,20\r\n".encode("gbk")
+TONES = {"wav": 440, "flac": 660, "ogg": 880, "opus": 1100, "mp3": 1320}
+
+
+def make_tone(folder, kind, seconds=1.5):
+    """A tone file made with the usual encoders; the pitch tells the formats apart once played."""
+    path = os.path.join(folder, f"tone.{kind}")
+    wav = os.path.join(folder, f"source-{kind}.wav")
+    subprocess.run(["sox", "-n", "-b", "16", "-r", "44100", "-c", "2", wav, "synth", str(seconds), "sine",
+                    str(TONES[kind]), "gain", "-6"], check=True)
+    encode = {"wav": ["cp", wav, path], "flac": ["flac", "-s", "-f", "-o", path, wav],
+              "ogg": ["oggenc", "-Q", "-o", path, wav], "opus": ["opusenc", "--quiet", wav, path],
+              "mp3": ["lame", "--quiet", wav, path]}[kind]
+    subprocess.run(encode, check=True)
+    return path
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+class OwnSounds(E2ETest):
+    def start(self, p=None, own=b""):
+        """Starts a program over the usual settings plus an [音效] section holding `own` lines."""
+        p = p or self.program()
+        with open(p.settings, "wb") as f:
+            f.write(SETTINGS + ("[音效]\r\n".encode("gbk") + own if own else b""))
+        p.start()
+        return p
+
+    def choose_through_the_menu(self, p, point, path):
+        """Right-click, first item ("更换音效…"), the path typed into the dialog, Enter."""
+        p.click(point, button=3)
+        time.sleep(0.4)
+        run("xdotool", "key", "Down", "Return")
+        deadline = time.time() + 5
+        while time.time() < deadline:
+            if run("xdotool", "search", "--onlyvisible", "--name", "^更换音效$", check=False).stdout.strip():
+                break
+            time.sleep(0.1)
+        else:
+            self.fail("the sound dialog did not open")
+        time.sleep(0.3)
+        run("xdotool", "type", "--delay", "5", path)
+        run("xdotool", "key", "Return")
+        time.sleep(0.5)
+
+    def heard(self, p, point, seconds=1.0):
+        """What sink2 plays after a click on point; whatever played before is stopped first."""
+        p.click(STOP_BUTTON)
+        time.sleep(0.2)
+        capture = Capture("sink2", seconds)
+        p.click(point)
+        return capture.samples()
+
+    def test_every_format_plays_at_its_pitch_and_the_choice_survives_a_restart(self):
+        p = self.start()
+        folder = p.folder
+        files = {kind: make_tone(folder, kind) for kind in TONES}
+        buttons = {kind: sound_button_centre(0, column) for column, kind in enumerate(TONES)}  # 按钮1 .. 按钮5
+
+        self.choose_through_the_menu(p, buttons["wav"], files["wav"])
+        self.assertEqual(dominant_tone(self.heard(p, buttons["wav"]), TONES.values()), 440)
+        self.assertEqual(p.close(), 0)
+
+        # The device setting and the other section keep their bytes; the choice sits in a section of its own.
+        stored = read_bytes(p.settings)
+        self.assertTrue(stored.startswith(SETTINGS), stored)
+        self.assertEqual(stored[len(SETTINGS):], "[音效]\r\n按钮1=".encode("gbk") + files["wav"].encode() + b"\r\n")
+
+        # The other formats, written into the section as the program writes it, are found after a restart.
+        with open(p.settings, "ab") as f:
+            for number, kind in enumerate(TONES, start=1):
+                if kind != "wav":
+                    f.write(f"按钮{number}=".encode("gbk") + files[kind].encode() + b"\r\n")
+        p.start()
+        for kind in TONES:
+            with self.subTest(kind):
+                samples = self.heard(p, buttons[kind])
+                self.assertTrue(loud(max(abs(v) for v in samples)), kind)
+                self.assertEqual(dominant_tone(samples, TONES.values()), TONES[kind])
+
+    def test_moved_file_is_silent_and_a_file_that_is_not_audio_is_refused(self):
+        p = self.program()
+        moved = make_tone(p.folder, "flac")
+        os.rename(moved, moved + ".away")
+        self.start(p, "按钮7=".encode("gbk") + moved.encode() + b"\r\n")
+        capture = Capture("sink2", 0.8)
+        p.click(sound_button_centre(1, 1))
+        self.assertFalse(loud(capture.rms()))
+        self.assertIsNone(p.process.poll(), "still running")
+
+        text = os.path.join(p.folder, "notes.mp3")
+        with open(text, "w") as f:
+            f.write("not a sound\n")
+        before = read_bytes(p.settings)
+        self.choose_through_the_menu(p, sound_button_centre(0, 0), text)
+        self.assertTrue(run("xdotool", "search", "--onlyvisible", "--name", "^无法更换音效$", check=False).stdout.strip(),
+                        "a message says why")
+        run("xdotool", "key", "Return")
+        self.assertEqual(read_bytes(p.settings), before)
+
+        # The file comes back: the entry was kept, and the button plays it.
+        os.rename(moved + ".away", moved)
+        self.assertEqual(dominant_tone(self.heard(p, sound_button_centre(1, 1)), TONES.values()), 660)
+
+    def test_half_hour_file_plays_without_growing_the_program(self):
+        p = self.program()
+        long_file = os.path.join(p.folder, "long.wav")
+        # One second of 880 Hz holds whole periods, so 1800 copies of it make one seamless half-hour tone.
+        second = array.array("h", (int(16000 * math.sin(2 * math.pi * 880 * i / 16000)) for i in range(16000)))
+        with wave.open(long_file, "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(16000)
+            w.writeframes(second.tobytes() * 1800)
+        self.start(p, "按钮2=".encode("gbk") + long_file.encode() + b"\r\n")
+        idle = rss_kib(p.process.pid)
+        samples = self.heard(p, sound_button_centre(0, 1), seconds=2.0)
+        playing = rss_kib(p.process.pid)
+        self.assertEqual(dominant_tone(samples, TONES.values()), 880)
+        # The whole file would be 115 MB as float samples; streamed, the program grows by a few buffers.
+        self.assertLess(playing - idle, 10 * 1024, f"idle {idle} KiB, playing {playing} KiB")
+
+
+if __name__ == "__main__":
+    unittest.main()
