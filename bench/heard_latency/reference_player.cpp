@@ -21,20 +21,18 @@
 
 namespace {
 
-// What LAME adds in front of every encode: its own 576 samples and the decoder's 529.
-constexpr long kLameDelay = 576 + 529;
-
 std::vector<float> g_pcm; // interleaved stereo at the device rate
 std::atomic<long> g_start{0}; // bumped by each play; the callback restarts when it sees a new value
 std::atomic<bool> g_playing{false};
 
-// Decodes to float, stereo, at the clip's rate. With `gapless`, libmpg123 trims what an Info frame declares.
-std::vector<float> decode(const std::vector<unsigned char>& bytes, bool gapless, long& rate)
+// Decodes to float, stereo, at the clip's rate, without the codec delay: libmpg123 cuts the encoder's and the
+// decoder's delay that an Info frame declares; without one, only the decoder's own start-up delay is known, and it is
+// cut here.
+std::vector<float> decode(const std::vector<unsigned char>& bytes, long& rate)
 {
     std::vector<float> out;
     mpg123_handle* mh = mpg123_new(nullptr, nullptr);
-    mpg123_param(mh, gapless ? MPG123_ADD_FLAGS : MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
     mpg123_format_none(mh);
     const long* rates = nullptr;
     size_t count = 0;
@@ -61,6 +59,11 @@ std::vector<float> decode(const std::vector<unsigned char>& bytes, bool gapless,
             out.push_back(channels == 2 ? f[i + 1] : f[i]);
         }
     }
+    long encoderDelay = -1, decoderDelay = -1;
+    mpg123_getstate(mh, MPG123_ENC_DELAY, &encoderDelay, nullptr);
+    mpg123_getstate(mh, MPG123_DEC_DELAY, &decoderDelay, nullptr);
+    if (encoderDelay < 0 && decoderDelay > 0 && out.size() > 2 * static_cast<size_t>(decoderDelay))
+        out.erase(out.begin(), out.begin() + 2 * decoderDelay);
     mpg123_delete(mh);
     return out;
 }
@@ -118,12 +121,8 @@ int main(int argc, char** argv)
     std::ifstream file(argv[1], std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     mpg123_init();
-    long rate = 0, plainRate = 0;
-    std::vector<float> pcm = decode(bytes, true, rate);
-    const std::vector<float> plain = decode(bytes, false, plainRate);
-    // No Info frame: libmpg123 trimmed nothing, so the delay comes off here.
-    if (pcm.size() == plain.size() && pcm.size() > 2 * kLameDelay)
-        pcm.erase(pcm.begin(), pcm.begin() + 2 * kLameDelay);
+    long rate = 0;
+    const std::vector<float> pcm = decode(bytes, rate);
     if (pcm.empty()) {
         std::fprintf(stderr, "heard_reference: %s does not decode\n", argv[1]);
         return 2;
