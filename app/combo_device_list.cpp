@@ -23,4 +23,12 @@ int ComboDeviceList::currentIndex() const { return m_list.currentIndex(); }
 
 std::int32_t ComboDeviceList::itemValue(int index) const { return m_list.itemData(index).toInt(); }
 
+std::string ComboDeviceList::itemText(int index) const { return m_list.itemText(index).toStdString(); }
+
+void ComboDeviceList::setMissingOutput(const std::string& name)
+{
+    m_list.setToolTip(name.empty() ? QString()
+                                   : QString::fromUtf8(kMissingOutputToolTip).arg(QString::fromStdString(name)));
+}
+
 } // namespace app

@@ -1,31 +1,41 @@
 // SPDX-License-Identifier: MIT
 #include "audio_library_loader.h"
+#include "board_instance.h"
+#include "board_service.h"
 #include "button_sounds.h"
+#include "client.h"
+#include "command_line.h"
 #include "keyboard_backend.h"
 #include "links.h"
 #include "main_window.h"
 #include "player.h"
 #include "poll_timer_qt.h"
 #include "program_files.h"
+#include "remote_wiring.h"
 #include "startup.h"
+#include "termination.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 #include <cstdio>
-#include <string_view>
 
 int main(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const remote::CommandLine command = remote::parseCommandLine(arguments);
+    // An action talks to the board that runs and returns: no window, no sound system.
+    if (command.command != remote::Command::StartBoard)
+        remote::runClient(command, argc, argv);
+
     hotkeys::ShortcutMode shortcutMode = hotkeys::ShortcutMode::Auto;
-    for (int i = 1; i < argc; ++i) {
-        constexpr std::string_view kOption = "--shortcuts=";
-        const std::string_view argument = argv[i];
-        if (!argument.starts_with(kOption))
-            continue;
-        const auto mode = hotkeys::parseShortcutMode(argument.substr(kOption.size()));
+    if (!command.shortcuts.isEmpty()) {
+        const auto mode = hotkeys::parseShortcutMode(command.shortcuts.toStdString());
         if (!mode) {
-            std::fprintf(stderr, "qinglan-sfx: bad option %s\nusage: qinglan-sfx [--shortcuts=auto|x11|portal|none]\n",
-                         argv[i]);
+            std::fprintf(stderr, "qinglan-sfx: bad option --shortcuts=%s\n\n%s", qPrintable(command.shortcuts),
+                         qPrintable(remote::usageText()));
             return 2;
         }
         shortcutMode = *mode;
@@ -34,6 +44,23 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // Closing the window ends the program explicitly (see connectWindowEvents); hiding it never does.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // One board per session, decided before any window, tray icon, key poll or audio device exists.
+    const remote::StartDecision start = remote::claimBoardOrShowRunning(QDBusConnection::sessionBus());
+    switch (start.outcome) {
+    case remote::StartOutcome::HandedOver:
+        return 0;
+    case remote::StartOutcome::NoAnswer:
+        std::fprintf(stderr, "qinglan-sfx: a sound board is already running in this session but does not answer (%s)\n",
+                     qPrintable(start.detail));
+        return 1;
+    case remote::StartOutcome::NoSessionBus:
+        std::fprintf(stderr, "qinglan-sfx: no session bus (%s); running without remote control\n",
+                     qPrintable(start.detail));
+        break;
+    case remote::StartOutcome::OwnBoard:
+        break;
+    }
 
     // Shortcut actions and bounce runs are detached threads that nobody waits for, and one may still be inside the
     // player, the audio library or the hotkey table while main returns. These objects are therefore made once and
@@ -50,8 +77,16 @@ int main(int argc, char** argv)
     app::applyStartupSkin();
     app::MainWindow window;
     app::connectWindowEvents(window, *program);
+    app::closeOnTerminateSignal(window);
     window.show();
     app::onMainWindowReady(window, *program);
+
+    if (start.outcome == remote::StartOutcome::OwnBoard) {
+        auto* service = new remote::BoardService(app::boardActions(window, *program), &window);
+        QString why;
+        if (!remote::publishBoardService(*service, QDBusConnection::sessionBus(), &why))
+            std::fprintf(stderr, "qinglan-sfx: remote control unavailable (%s)\n", qPrintable(why));
+    }
 
     application.exec();
     return 0;

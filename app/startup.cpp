@@ -10,6 +10,7 @@
 #include "links.h"
 #include "main_window.h"
 #include "output_devices.h"
+#include "own_shortcuts.h"
 #include "own_sounds.h"
 #include "player.h"
 #include "program_files.h"
@@ -51,17 +52,6 @@ QString contactText()
 QString messengerLink()
 {
     return QString::fromUtf8(contact::kMessengerLinkPrefix) + QString::fromUtf8(contact::kMessengerAccount);
-}
-
-// A sound button's caption without the key it already names ("段子笑声F5" → "段子笑声"): the desktop shows the key
-// beside the shortcut's description itself.
-std::string clipCaption(int clipId)
-{
-    const assets::ClipRow& row = assets::clipCatalogue().at(static_cast<std::size_t>(clipId - 1));
-    std::string_view label = row.label;
-    if (!row.shortcut.empty() && label.ends_with(row.shortcut))
-        label.remove_suffix(row.shortcut.size());
-    return std::string(label);
 }
 
 // Every position change the user makes, as the slider reports it while it moves.
@@ -122,6 +112,9 @@ void stopButtonClicked(Program& program) { program.player->stopPlayback(); }
 ButtonMenuHooks makeButtonMenuHooks(MainWindow& window, Program& program)
 {
     ButtonMenuHooks hooks;
+    hooks.setShortcut = [&window, &program](int button) { askForButtonShortcut(&window, program, button); };
+    hooks.clearShortcut = [&program](int button) { clearButtonShortcut(program, button); };
+    hooks.hasOwnShortcut = [&program](int button) { return hasButtonShortcut(program, button); };
     if (program.buttonSounds) {
         hooks.chooseSound = [&window, &program](int button) { chooseOwnSound(window, program, button); };
         hooks.restoreSound = [&window, &program](int button) { restoreOwnSound(window, program, button); };
@@ -247,15 +240,17 @@ void finishStartup(Program& program)
     MainWindow& window = *program.startupWindow;
     program.startupWindow = nullptr;
 
-    // 4. The seven shortcuts; the first registration starts the key poll, which therefore never fires before the
-    // output below is open.
-    if (program.shortcuts) {
-        hotkeys::ShortcutActions actions;
-        actions.toggleWindow = [&window] { toggleWindowVisible(window); };
-        actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
-        actions.stop = [&program] { stopButtonClicked(program); };
-        program.shortcuts->bind(hotkeys::shortcutList(actions, clipCaption));
-    }
+    // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; on X11 the first
+    // registration starts the key poll, which therefore never fires before the output below is open.
+    hotkeys::ShortcutActions actions;
+    actions.toggleWindow = [&window] { toggleWindowVisible(window); };
+    actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
+    actions.stop = [&program] { stopButtonClicked(program); };
+    // The desktop shows the key beside a shortcut's description itself: captions without their key.
+    program.fixedShortcuts =
+        hotkeys::shortcutList(actions, [](int clipId) { return buttonCaption(clipId).toStdString(); });
+    loadButtonShortcuts(program);
+    bindShortcuts(program);
 
     // 10, 11. The output devices (the first call into the audio library, which loads it) and the stored device.
     auto* devices = window.control<QComboBox>(QStringLiteral("组合框1"));

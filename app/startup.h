@@ -2,10 +2,12 @@
 #pragma once
 
 #include "button_menu.h"
+#include "key_combination.h"
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace hotkeys {
 class ShortcutService;
@@ -33,6 +35,8 @@ struct Program {
     std::function<void(int button, bool played)> ownSoundPlayed;
     std::filesystem::path libraryFile;
     std::filesystem::path settingsFile;
+    std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4-F10, bound with the buttons' own (see own_shortcuts.h)
+    hotkeys::ButtonShortcuts buttonShortcuts;            // the sound buttons' own shortcuts
     // The shortcuts are registered and the output device is open (start-up's last steps, which wait for the window's
     // first paint). GUI thread only.
     bool audioOpened = false;

@@ -50,6 +50,28 @@ protected:
     }
 };
 
+// On X11 the docked icon is a window of its own that would carry the program's name: it gets the tooltip text, so
+// the icon reads the same to assistive tools and window lists as it does under the pointer. Qt makes and shows that
+// window when it finds a tray host, at start-up or whenever a tray host appears later, so each showing is watched.
+class DockedIconNamer final : public QObject {
+public:
+    explicit DockedIconNamer(QSystemTrayIcon* tray) : QObject(tray), m_tray(tray) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("QSystemTrayIconSys")) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->toolTip() == m_tray->toolTip())
+                widget->setWindowTitle(m_tray->toolTip());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QSystemTrayIcon* m_tray;
+};
+
 } // namespace
 
 void installTrayIcon(QWidget& window)
@@ -61,10 +83,15 @@ void installTrayIcon(QWidget& window)
     auto* tray = new QSystemTrayIcon(iconFromBlob(assets::trayIconImage()), &window);
     tray->setToolTip(QString::fromUtf8(kTrayToolTip));
     QObject::connect(tray, &QSystemTrayIcon::activated, &window, [&window](QSystemTrayIcon::ActivationReason reason) {
-        // One toggle per reported event: a double click also reports the Trigger of its first press.
+        // One toggle per mouse event of the icon: a release, a double click, a right click. A double click is two
+        // releases and a double-click report, but Qt reports only the first release (Trigger) and folds the second
+        // into DoubleClick; toggling twice there keeps the count odd, so a double click leaves the window toggled.
         switch (reason) {
-        case QSystemTrayIcon::Trigger:
         case QSystemTrayIcon::DoubleClick:
+            toggleWindowVisible(window);
+            toggleWindowVisible(window);
+            break;
+        case QSystemTrayIcon::Trigger:
         case QSystemTrayIcon::Context:
             toggleWindowVisible(window);
             break;
@@ -73,15 +100,12 @@ void installTrayIcon(QWidget& window)
             break;
         }
     });
-    // Without a tray host there is nothing to show; the window and F10 work as before.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    // On X11 shown whether or not a tray host runs yet: a panel started after the program (a login autostart often
+    // comes first) docks the icon when it appears, as Qt watches for the tray's selection owner. Elsewhere only a
+    // tray that is there can show it. Until then the window and F10 work as before.
+    new DockedIconNamer(tray);
+    if (QSystemTrayIcon::isSystemTrayAvailable() || QGuiApplication::platformName() == QLatin1String("xcb"))
         tray->show();
-    // On X11 the docked icon is a window of its own that would carry the program's name: give it the tooltip
-    // text, so the icon reads the same to assistive tools and window lists as it does under the pointer.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("QSystemTrayIconSys") && widget->toolTip() == tray->toolTip())
-            widget->setWindowTitle(tray->toolTip());
-    }
 }
 
 } // namespace app

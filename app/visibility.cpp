@@ -15,4 +15,15 @@ void toggleWindowVisible(QWidget& window)
     runOnGuiThread([target] { target->setVisible(!target->isVisible()); });
 }
 
+void showWindow(QWidget& window)
+{
+    QWidget* target = &window;
+    runOnGuiThread([target] {
+        if (!target->isVisible())
+            target->setVisible(true);
+        target->raise();
+        target->activateWindow();
+    });
+}
+
 } // namespace app

@@ -53,6 +53,18 @@ std::int32_t HotkeyTable::registerHotkey(HotkeyAction action, std::int32_t keyCo
     return id;
 }
 
+bool HotkeyTable::unregisterHotkey(std::int32_t id)
+{
+    // Ids are positions: removing the entry would hand its id to the next registration, so it only loses its
+    // action. Its latch still follows the key, so a registration made while the key is held waits for a new press.
+    const auto entry =
+        std::find_if(m_entries.begin(), m_entries.end(), [id](const HotkeyEntry& e) { return e.id == id; });
+    if (entry == m_entries.end())
+        return false;
+    entry->action = nullptr;
+    return true;
+}
+
 void HotkeyTable::onPollTimer()
 {
     const bool quiet = poll();
@@ -109,6 +121,8 @@ bool HotkeyTable::poll()
         // An extra key without a key number (256, say) names no key of the snapshot: it counts as none.
         const int extra = keyNumber(entry.extraKey);
         if (extra != 0 && !down(extra))
+            continue;
+        if (!entry.action) // unregistered
             continue;
         const HotkeyAction action = entry.action; // a copy: a synchronous launcher's action may grow the table
         m_launcher.launch(action, entry.id);

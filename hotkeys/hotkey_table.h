@@ -83,7 +83,7 @@ public:
 
 struct HotkeyEntry {
     std::int32_t id = 0;
-    HotkeyAction action;
+    HotkeyAction action; // empty: unregistered, never fires
     std::int32_t keyCode = 0;
     std::int32_t modifiers = 0;
     std::int32_t extraKey = 0;
@@ -107,6 +107,9 @@ public:
     // Returns the entry's id, or 0 when keyCode names no key.
     std::int32_t registerHotkey(HotkeyAction action, std::int32_t keyCode, std::int32_t modifiers = 0,
                                 std::int32_t extraKey = 0, std::int32_t pollIntervalMs = 0);
+    // The entry keeps its place and id but fires no more, until the same key, modifiers and extra key are
+    // registered again: that gives the entry a new action under its old id. False when no entry has this id.
+    bool unregisterHotkey(std::int32_t id);
     void pollKeys();
     // One poll; on a quiet keyboard with a wake source it also stops the timer until the keyboard has news, and
     // while keys are involved it polls again as soon as the keyboard has news rather than at the next tick.

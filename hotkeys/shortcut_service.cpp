@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shortcut_service.h"
 
+#include <algorithm>
+
 namespace hotkeys {
 
 std::string portalTrigger(std::int32_t keyCode, std::int32_t modifiers)
@@ -34,14 +36,23 @@ PollShortcutService::PollShortcutService(std::unique_ptr<KeyboardState> keyboard
 {
 }
 
-void PollShortcutService::bind(const std::vector<GlobalShortcut>& shortcuts) { registerShortcuts(m_table, shortcuts); }
+void PollShortcutService::bind(const std::vector<GlobalShortcut>& shortcuts)
+{
+    std::vector<std::int32_t> bound = registerShortcuts(m_table, shortcuts);
+    for (std::int32_t id : m_bound)
+        if (std::find(bound.begin(), bound.end(), id) == bound.end())
+            m_table.unregisterHotkey(id);
+    m_bound = std::move(bound);
+}
 
-void registerShortcuts(HotkeyTable& table, const std::vector<GlobalShortcut>& shortcuts)
+std::vector<std::int32_t> registerShortcuts(HotkeyTable& table, const std::vector<GlobalShortcut>& shortcuts)
 {
     // The table hands every action its entry's id; the click routines take no such thing, so the adapter drops it.
+    std::vector<std::int32_t> ids;
     for (const GlobalShortcut& shortcut : shortcuts)
-        table.registerHotkey([action = shortcut.action](std::intptr_t) { action(); }, shortcut.keyCode,
-                             shortcut.modifiers, 0, 0);
+        ids.push_back(table.registerHotkey([action = shortcut.action](std::intptr_t) { action(); }, shortcut.keyCode,
+                                           shortcut.modifiers, 0, 0));
+    return ids;
 }
 
 } // namespace hotkeys

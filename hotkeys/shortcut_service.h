@@ -35,8 +35,8 @@ public:
 // name for here; the desktop then lets the user pick one.
 std::string portalTrigger(std::int32_t keyCode, std::int32_t modifiers);
 
-// The X11 way: the hotkey table and its key poll over a keyboard backend. The table has no removal, so a later
-// bind() registers what is new and gives a key that is bound again its new action; a key left out keeps firing.
+// The X11 way: the hotkey table and its key poll over a keyboard backend. A later bind() registers what is new,
+// gives a key that is bound again its new action, and silences a key left out (its entry stays, unregistered).
 class PollShortcutService final : public ShortcutService {
 public:
     // keyboard may be null: the table then registers as usual but never fires. launcher as for HotkeyTable.
@@ -48,9 +48,11 @@ public:
 private:
     std::unique_ptr<KeyboardState> m_keyboard;
     HotkeyTable m_table;
+    std::vector<std::int32_t> m_bound; // the entries of the last bind()
 };
 
-// Registers each shortcut in the table in the list's order, with no extra key and the default poll interval.
-void registerShortcuts(HotkeyTable& table, const std::vector<GlobalShortcut>& shortcuts);
+// Registers each shortcut in the table in the list's order, with no extra key and the default poll interval; returns
+// the entries' ids in the same order.
+std::vector<std::int32_t> registerShortcuts(HotkeyTable& table, const std::vector<GlobalShortcut>& shortcuts);
 
 } // namespace hotkeys

@@ -292,6 +292,47 @@ mode_t fileMode(const std::filesystem::path& path)
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644;
 }
 
+// The file's bytes with key in section set to valueBytes (already in the file's form).
+std::string withValue(std::string_view old, std::string_view section, std::string_view key, std::string_view valueBytes)
+{
+    const std::string_view body = withoutByteOrderMark(old);
+    const std::vector<Line> lines = splitLines(body);
+    // New lines take the file's own line ends; a new file gets CR LF like the Windows build writes.
+    const std::string_view eol = !lines.empty() && !lines.front().end.empty() ? lines.front().end : "\r\n";
+    const Location where = locate(lines, section, key);
+    const std::string keyText = utf8ToGbk(key);
+
+    std::string content;
+    content.reserve(old.size() + keyText.size() + valueBytes.size() + 32);
+    content.append(old.substr(0, old.size() - body.size()));
+    auto appendLine = [&](std::string_view text) {
+        content.append(text);
+        content.append(eol);
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        if (where.key == i) {
+            content.append(line.text.substr(0, keyLine(line.text)->valueStart));
+            content.append(valueBytes);
+        } else {
+            content.append(line.text);
+        }
+        // A last line without a line end gets one when something follows it.
+        const bool followed = i + 1 < lines.size() || (!where.key && (!where.section || where.lastInSection == i));
+        content.append(line.end.empty() && followed ? eol : line.end);
+        if (!where.key && where.section && where.lastInSection == i)
+            appendLine(keyText + "=" + std::string(valueBytes));
+    }
+    if (!where.section) {
+        // Built by appending: GCC 12 warns falsely (-Wrestrict) on "[" + std::string&& in optimised builds.
+        std::string header = "[";
+        header.append(utf8ToGbk(section)).append("]");
+        appendLine(header);
+        appendLine(keyText + "=" + std::string(valueBytes));
+    }
+    return content;
+}
+
 } // namespace
 
 std::string gbkToUtf8(std::string_view gbk)
@@ -320,47 +361,22 @@ std::string readIniValue(const std::filesystem::path& path, std::string_view sec
 void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
                    std::string_view value, ValueEncoding encoding)
 {
-    std::string old;
-    const ReadResult read = readRegularFile(path, static_cast<std::size_t>(kRewriteLimit), old, true);
+    const IniEntry entry{key, value, encoding};
+    writeIniValues(path, section, {&entry, 1});
+}
+
+void writeIniValues(const std::filesystem::path& path, std::string_view section, std::span<const IniEntry> entries)
+{
+    std::string content;
+    const ReadResult read = readRegularFile(path, static_cast<std::size_t>(kRewriteLimit), content, true);
     if (read == ReadResult::Failed)
         return;
     const mode_t mode = read == ReadResult::Read ? fileMode(path) : 0644;
 
-    const std::string_view body = withoutByteOrderMark(old);
-    const std::vector<Line> lines = splitLines(body);
-    // New lines take the file's own line ends; a new file gets CR LF like the Windows build writes.
-    const std::string_view eol = !lines.empty() && !lines.front().end.empty() ? lines.front().end : "\r\n";
-    const Location where = locate(lines, section, key);
-    const std::string keyText = utf8ToGbk(key);
-    const std::string valueText = encoding == ValueEncoding::Utf8 ? std::string(value) : utf8ToGbk(value);
-
-    std::string content;
-    content.reserve(old.size() + keyText.size() + valueText.size() + 32);
-    content.append(old.substr(0, old.size() - body.size()));
-    auto appendLine = [&](std::string_view text) {
-        content.append(text);
-        content.append(eol);
-    };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        if (where.key == i) {
-            content.append(line.text.substr(0, keyLine(line.text)->valueStart));
-            content.append(valueText);
-        } else {
-            content.append(line.text);
-        }
-        // A last line without a line end gets one when something follows it.
-        const bool followed = i + 1 < lines.size() || (!where.key && (!where.section || where.lastInSection == i));
-        content.append(line.end.empty() && followed ? eol : line.end);
-        if (!where.key && where.section && where.lastInSection == i)
-            appendLine(keyText + "=" + valueText);
-    }
-    if (!where.section) {
-        // Built by appending: GCC 12 warns falsely (-Wrestrict) on "[" + std::string&& in optimised builds.
-        std::string header = "[";
-        header.append(utf8ToGbk(section)).append("]");
-        appendLine(header);
-        appendLine(keyText + "=" + valueText);
+    for (const IniEntry& entry : entries) {
+        const std::string value =
+            entry.encoding == ValueEncoding::Gbk ? utf8ToGbk(entry.value) : std::string(entry.value);
+        content = withValue(content, section, entry.key, value);
     }
     replaceFile(path, content, mode);
 }

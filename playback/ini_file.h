@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,15 @@ namespace playback {
 // Only the first MiB of the file is searched: the file holds one short line, and garbage must not cost a long read.
 std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key);
 
-// How a written value is stored: GBK like the rest of the file, or as UTF-8 bytes (file paths, which are UTF-8 on
-// this system and must come back byte for byte).
+// How a value is stored: in GBK like the Windows build writes it (text that GBK cannot hold stays UTF-8), or as UTF-8
+// bytes (file paths, which are UTF-8 on this system and must come back byte for byte). Both read back as written.
 enum class ValueEncoding { Gbk, Utf8 };
+
+struct IniEntry {
+    std::string_view key;
+    std::string_view value; // UTF-8
+    ValueEncoding encoding = ValueEncoding::Gbk;
+};
 
 // Sets key in section to value. An existing key keeps its line and everything else in the file stays as it was; a
 // missing section or key is added. The new file replaces the old one in one rename, so a crash never leaves half a
@@ -30,6 +37,10 @@ void writeIniValue(const std::filesystem::path& path, std::string_view section, 
 // file that never needed the section gets its bytes back. Every other byte stays; same atomic replacement as
 // writeIniValue. A missing file, section or key leaves the file untouched.
 void removeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key);
+
+// Sets several keys of section in that order, as writeIniValue does, in one replacement of the file: a crash leaves
+// either all of them or none written.
+void writeIniValues(const std::filesystem::path& path, std::string_view section, std::span<const IniEntry> entries);
 
 // GBK bytes to UTF-8; invalid or incomplete sequences become U+FFFD.
 std::string gbkToUtf8(std::string_view gbk);

@@ -42,6 +42,43 @@ bool isSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// The settings file keeps no blanks around a value, so a name compares without them.
+std::string_view withoutOuterBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+// The item bearing name: the one with the stored device number when it bears it, else the first; -1 when none does.
+int findNamedItem(const DeviceListView& list, std::string_view name, DeviceNumber storedDevice)
+{
+    int first = -1;
+    for (int i = 0; i < list.count(); ++i) {
+        if (withoutOuterBlanks(list.itemText(i)) != name)
+            continue;
+        if (list.itemValue(i) == storedDevice)
+            return i;
+        if (first < 0)
+            first = i;
+    }
+    return first;
+}
+
+// The item of the sound server's default output; the first item when the library marks none.
+int defaultItem(AudioApi& audio, const DeviceListView& list)
+{
+    QlDeviceInfo info{};
+    for (int i = 0; i < list.count(); ++i) {
+        const std::int32_t device = list.itemValue(i);
+        if (device > 0 && audio.getDeviceInfo(static_cast<std::uint32_t>(device), &info)
+            && (info.flags & QLAUDIO_DEVICE_DEFAULT) != 0)
+            return i;
+    }
+    return clampListPosition(0, list.count());
+}
+
 } // namespace
 
 DeviceNumber parseDeviceNumber(std::string_view utf8)
@@ -97,6 +134,21 @@ void fillDeviceList(AudioApi& audio, DeviceListView& list)
 void openStartupDevice(AudioApi& audio, DeviceListView& list, const std::filesystem::path& settingsPath)
 {
     const std::string stored = readIniValue(settingsPath, kSettingsSection, kDeviceKey);
+    const std::string name = readIniValue(settingsPath, kSettingsSection, kDeviceNameKey);
+    if (!name.empty()) {
+        const int named = findNamedItem(list, name, parseDeviceNumber(stored));
+        if (named >= 0) {
+            audio.init(list.itemValue(named), kOutputRate, 0, nullptr, nullptr);
+            list.setCurrentIndex(named);
+            return;
+        }
+        // The number would name whatever output took the missing one's place: the default is the safer guess, and
+        // the list says so.
+        audio.init(-1, kOutputRate, 0, nullptr, nullptr);
+        list.setCurrentIndex(defaultItem(audio, list));
+        list.setMissingOutput(name);
+        return;
+    }
     if (stored.empty()) {
         audio.init(-1, kOutputRate, 0, nullptr, nullptr);
         list.setCurrentIndex(clampListPosition(0, list.count()));
@@ -115,7 +167,13 @@ void switchDevice(AudioApi& audio, DeviceListView& list, const std::filesystem::
     const DeviceNumber device = list.itemValue(index);
     audio.free();
     audio.init(device, kOutputRate, 0, nullptr, nullptr);
-    writeIniValue(settingsPath, kSettingsSection, kDeviceKey, std::to_string(device));
+    const std::string number = std::to_string(device);
+    std::string name = list.itemText(index);
+    if (name.find_first_of("\r\n") != std::string::npos)
+        name.clear();
+    const IniEntry entries[] = {{kDeviceKey, number}, {kDeviceNameKey, name, ValueEncoding::Utf8}};
+    writeIniValues(settingsPath, kSettingsSection, entries);
+    list.setMissingOutput({});
 }
 
 } // namespace playback

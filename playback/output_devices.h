@@ -22,21 +22,31 @@ public:
     virtual void setCurrentIndex(int index) = 0;
     virtual int currentIndex() const = 0;
     virtual std::int32_t itemValue(int index) const = 0;
+    virtual std::string itemText(int index) const = 0;
+    // Tells the user that the remembered output of that name was not found (and the default output is in use);
+    // an empty name takes the note away.
+    virtual void setMissingOutput(const std::string& name) = 0;
 };
 
 constexpr int kMaxListedDevice = 128;
 constexpr std::uint32_t kOutputRate = 44100;
 constexpr std::string_view kSettingsSection = "设置";
 constexpr std::string_view kDeviceKey = "通道";
+// The picked output's description, stored in UTF-8 beside its number: numbers change when outputs come and go.
+constexpr std::string_view kDeviceNameKey = "通道名称";
 
 // Lists devices 1..128 by name at position device - 1 (or at the end when the list is shorter).
 void fillDeviceList(AudioApi& audio, DeviceListView& list);
 
-// Opens the device stored in the settings file (the system default when none is stored) and selects its item. The
+// Opens the device stored in the settings file and selects its item. A stored name wins over the number: the item
+// with exactly that text is opened whatever its number now (of several, the one with the stored number if it is one
+// of them, else the first). A stored name that no item has opens the system default, selects the default's item and
+// notes the missing name on the list. Without a name the number decides; with neither the system default opens. The
 // selection is the program's own, so it writes nothing back.
 void openStartupDevice(AudioApi& audio, DeviceListView& list, const std::filesystem::path& settingsPath);
 
-// The user picked an item: closes the output, opens the picked device and stores its number, every time it runs.
+// The user picked an item: closes the output, opens the picked device and stores its number and its text, every time
+// it runs. A text with a line break cannot be stored and is stored empty, which leaves the choice to the number.
 void switchDevice(AudioApi& audio, DeviceListView& list, const std::filesystem::path& settingsPath);
 
 // The stored text as a device number: leading blanks, an optional sign, then the digits up to the first other

@@ -8,9 +8,9 @@ build=(cmake g++ pkg-config make qt6-base-dev libsdl2-dev libmpg123-dev libsndfi
        libxtst-dev libgtest-dev fonts-wqy-zenhei fonts-arphic-ukai fonts-arphic-uming)
 test=(xvfb xdotool x11-utils xterm trayer imagemagick dbus pipewire pipewire-bin wireplumber pipewire-pulse
       pulseaudio-utils sox libsox-fmt-all python3 python3-numpy mpg123 lame vorbis-tools opus-tools flac zbar-tools
-      desktop-file-utils appstream xdg-desktop-portal python3-dbus python3-gi)
+      desktop-file-utils appstream xdg-desktop-portal python3-dbus python3-gi weston qt6-wayland libxml2-utils)
 assets=(sox lame espeak-ng qrencode python3-numpy mpg123 imagemagick)
-bench=(libsdl2-mixer-dev libpipewire-0.3-dev libxdamage-dev)
+bench=(libsdl2-mixer-dev libglib2.0-bin libpipewire-0.3-dev libxdamage-dev)
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=("${build[@]}")

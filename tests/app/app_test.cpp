@@ -3,8 +3,10 @@
 // program's exit on a broken library file.
 #include "asset_store.h"
 #include "clip_catalogue.h"
+#include "combo_device_list.h"
 #include "contact_info.h"
 #include "gui_thread.h"
+#include "ini_file.h"
 #include "shortcut_service.h"
 #include "main_window.h"
 #include "player.h"
@@ -39,6 +41,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -282,6 +285,7 @@ private slots:
     void windowProperties();
     void tabNeverStopsOnHiddenButton();
     void deviceListCannotBeTypedInto();
+    void deviceListNotesAMissingOutputUntilAPick();
     void pageControlsTakeThePointerOnlyOnTheirPage();
     void pictureFillsTheBox();
     void backgroundOnlyWithoutPicture();
@@ -643,6 +647,29 @@ void AppTest::deviceListCannotBeTypedInto()
     QTRY_VERIFY(list->view()->isVisible());
     QVERIFY(list->view()->window()->height() >= 160);
     list->hidePopup();
+}
+
+void AppTest::deviceListNotesAMissingOutputUntilAPick()
+{
+    WiredWindow w;
+    {
+        std::ofstream file(w.program.settingsFile, std::ios::binary);
+        file << "[设置]\r\n通道=2\r\n通道名称=USB 耳机\r\n";
+    }
+    auto* list = w.window.control<QComboBox>(QStringLiteral("组合框1"));
+    ComboDeviceList view(*list);
+    playback::fillDeviceList(w.audio, view);
+    playback::openStartupDevice(w.audio, view, w.program.settingsFile);
+
+    QCOMPARE(w.audio.last("init")->a, static_cast<std::uint64_t>(-1));
+    QCOMPARE(list->currentIndex(), 0);
+    QCOMPARE(list->toolTip(), QStringLiteral("未找到上次选择的输出“USB 耳机”，正在使用默认输出"));
+
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    QCOMPARE(list->toolTip(), QString());
+    QCOMPARE(QString::fromStdString(playback::readIniValue(w.program.settingsFile, "设置", "通道名称")),
+             QStringLiteral("Headset (USB) [2]"));
 }
 
 void AppTest::pageControlsTakeThePointerOnlyOnTheirPage()

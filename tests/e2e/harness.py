@@ -2,11 +2,13 @@
 """Drives the real program the way a user does: a copy of the binary in its own folder, a real X server, real clicks
 and key presses, and the real sound server's null sinks listened to through their monitors."""
 import array
+import json
 import math
 import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -39,17 +41,41 @@ def run(*args, check=True, timeout=10):
     return subprocess.run(args, check=check, capture_output=True, text=True, timeout=timeout)
 
 
-class Program:
-    """One installed copy of the program in a folder of its own, so bass.dll and the settings file land there."""
+class SessionBus:
+    """A private session bus. The program allows one board per session bus, so each test's programs get their own
+    and never meet those of another test."""
 
-    def __init__(self, folder=None, env=None, exe=None):
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="qlbus-")
+        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address",
+                                      f"--address=unix:path={self.folder}/bus"], stdout=subprocess.PIPE, text=True,
+                                     stderr=subprocess.DEVNULL)
+        self.address = self.proc.stdout.readline().strip()  # printed once the bus listens
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=5)
+        self.proc.stdout.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Program:
+    """One installed copy of the program in a folder of its own, so bass.dll and the settings file land there. It
+    runs on a session bus of its own unless env names one or bus is given (a SessionBus shared with others)."""
+
+    def __init__(self, folder=None, env=None, exe=None, bus=None):
         self.owned = folder is None
         self.folder = folder or tempfile.mkdtemp(prefix="qlsfx-e2e-")
         os.makedirs(self.folder, exist_ok=True)
         self.exe = exe or os.path.join(self.folder, "qinglan-sfx")
         if not exe:
             shutil.copy2(PROGRAM, self.exe)
+        self.own_bus = None
+        if bus is None and "DBUS_SESSION_BUS_ADDRESS" not in (env or {}):
+            bus = self.own_bus = SessionBus()
         self.env = dict(os.environ, **(env or {}))
+        if bus is not None:
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         self.process = None
         self.window = None
 
@@ -124,6 +150,9 @@ class Program:
             self.process.wait()
         if self.process:
             self.log.close()
+        if self.own_bus:
+            self.own_bus.close()
+            self.own_bus = None
         if self.owned:
             shutil.rmtree(self.folder, ignore_errors=True)
 
@@ -167,6 +196,113 @@ def tone_strength(samples, frequency, rate=48000):
 def dominant_tone(samples, candidates, rate=48000):
     """Which of the candidate frequencies sounds loudest."""
     return max(candidates, key=lambda f: tone_strength(samples, f, rate))
+
+
+def node_id(name, env=None):
+    """PipeWire object id of the node called name, or None."""
+    out = subprocess.run(["pw-dump"], capture_output=True, text=True, timeout=10, env=env).stdout
+    for obj in json.loads(out or "[]"):
+        props = (obj.get("info") or {}).get("props") or {}
+        if obj.get("type", "").endswith("Node") and props.get("node.name") == name:
+            return obj["id"]
+    return None
+
+
+def create_null_sink(name, description, env=None):
+    subprocess.run(["pw-cli", "create-node", "adapter",
+                    f'{{ factory.name=support.null-audio-sink node.name={name} node.description="{description}" '
+                    "media.class=Audio/Sink object.linger=true audio.position=[FL FR] }"],
+                   check=True, capture_output=True, timeout=10, env=env)
+    deadline = time.time() + 10
+    while node_id(name, env) is None:
+        if time.time() > deadline:
+            raise AssertionError(f"sink {name} did not appear")
+        time.sleep(0.05)
+
+
+def settled(name):
+    """No stream left on the server and the sink suspended: WirePlumber 0.4.13 crashes when a sink goes away while a
+    stream on it is still being taken down, or before it has suspended the sink that fell idle (after 5 s)."""
+    out = subprocess.run(["pw-dump"], capture_output=True, text=True, timeout=10).stdout
+    for obj in json.loads(out or "[]"):
+        info = obj.get("info") or {}
+        props = info.get("props") or {}
+        if props.get("media.class", "").startswith("Stream/"):
+            return False
+        if props.get("node.name") == name and info.get("state") not in ("suspended", "error"):
+            return False
+    return True
+
+
+def destroy_sink(name):
+    if node_id(name) is not None:
+        run("pactl", "suspend-sink", name, "1")  # rather than waiting for the idle timeout
+    deadline = time.time() + 10
+    while not settled(name):
+        if time.time() > deadline:
+            raise AssertionError(f"sink {name} is still in use")
+        time.sleep(0.1)
+    node = node_id(name)
+    if node is not None:
+        run("pw-cli", "destroy", str(node))
+    deadline = time.time() + 10
+    while node_id(name) is not None:
+        if time.time() > deadline:
+            raise AssertionError(f"sink {name} did not go")
+        time.sleep(0.05)
+
+
+def sink_names():
+    """The sinks in the sound server's order, as the program lists them."""
+    return [line.split("\t")[1] for line in run("pactl", "list", "short", "sinks").stdout.splitlines()]
+
+
+def wait_for_sinks(names):
+    deadline = time.time() + 10
+    while sink_names() != names:
+        if time.time() > deadline:
+            raise AssertionError(f"sinks {sink_names()} instead of {names}")
+        time.sleep(0.05)
+
+
+def restore_standard_sinks(others=()):
+    """Removes the sinks a test made and puts the three shared ones back as the test services start them: sink1 the
+    default, then sink2 and sink3 in that order (the server lists sinks in the order they were created)."""
+    for name in others:
+        destroy_sink(name)
+    wanted = list(SINKS)
+    present = [name for name in sink_names() if name in SINKS]
+    kept = 0
+    while kept < len(present) and present[kept] == wanted[kept]:
+        kept += 1
+    for name in wanted[kept:]:
+        destroy_sink(name)
+    for name in wanted[kept:]:
+        create_null_sink(name, SINKS[name])
+    wait_for_sinks(wanted)
+    if run("pactl", "get-default-sink").stdout.strip() != "sink1":
+        run("pactl", "set-default-sink", "sink1")
+    deadline = time.time() + 10
+    while program_outputs() != list(SINKS.values()):
+        if time.time() > deadline:
+            raise AssertionError(f"outputs {program_outputs()} after restoring the shared sinks")
+        time.sleep(0.1)
+
+_LIST_OUTPUTS = """
+import ctypes, sys
+class Info(ctypes.Structure):
+    _fields_ = [("name", ctypes.c_char_p), ("driver", ctypes.c_char_p), ("flags", ctypes.c_uint32)]
+library = ctypes.CDLL(sys.argv[1])
+info = Info()
+for device in range(1, 129):
+    if library.BASS_GetDeviceInfo(device, ctypes.byref(info)):
+        print(info.name.decode())
+"""
+
+
+def program_outputs():
+    """The outputs as a program started now lists them (the first is number 1), asked of its own audio library."""
+    return run(sys.executable, "-c", _LIST_OUTPUTS, os.environ["QL_AUDIOLIB_FILE"]).stdout.splitlines()
 
 
 def read_bytes(path):

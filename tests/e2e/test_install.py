@@ -30,6 +30,8 @@ class Installed(E2ETest):
         run("desktop-file-validate", os.path.join(self.prefix, "share/applications", APP_ID + ".desktop"))
         run("appstreamcli", "validate", "--no-net", os.path.join(self.prefix, "share/metainfo", APP_ID + ".metainfo.xml"))
         self.assertTrue(os.path.exists(os.path.join(self.prefix, "share/icons/hicolor/48x48/apps", APP_ID + ".png")))
+        interface = os.path.join(self.prefix, "share/dbus-1/interfaces", APP_ID + ".Board.xml")
+        run("xmllint", "--noout", interface)
 
     def launch(self):
         p = Program(folder=os.path.join(self.data_home, "qinglan-sfx"), env={"XDG_DATA_HOME": self.data_home},
@@ -42,7 +44,7 @@ class Installed(E2ETest):
         p = self.launch()
         pick_device(p, 3)
         self.assertEqual(p.close(), 0)
-        self.assertEqual(read_bytes(p.settings).decode("gbk"), "[设置]\r\n通道=3\r\n")
+        self.assertEqual(read_bytes(p.settings).decode("gbk"), "[设置]\r\n通道=3\r\n通道名称=Loopback Three\r\n")
 
         # An upgrade: a new program file. Its library must replace the one the old program wrote out.
         installed = os.path.join(self.prefix, "libexec/qinglan-sfx/qinglan-sfx")

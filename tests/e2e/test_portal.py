@@ -14,6 +14,7 @@ import unittest
 
 import dbus
 
+import test_own_shortcuts
 from harness import E2ETest, Capture, STOP_BUTTON, loud, key_press, run, sound_button_centre
 
 FRONTEND = "/usr/libexec/xdg-desktop-portal"
@@ -124,10 +125,13 @@ class Desktop:
 class WaylandSession(E2ETest):
     """The board in a Wayland session; its window on the X server all the same (XWayland stands in for it)."""
 
-    def start_board(self, desktop, *args):
-        # No settings file: the board plays on the sound server's default output, sink1.
+    def start_board(self, desktop, *args, settings=None):
+        # No device in the settings: the board plays on the sound server's default output, sink1.
         self.p = self.program(env={"DBUS_SESSION_BUS_ADDRESS": desktop.address, "XDG_SESSION_TYPE": "wayland",
                                    "WAYLAND_DISPLAY": "qlsfx-no-compositor", "QT_QPA_PLATFORM": "xcb"})
+        if settings:
+            with open(self.p.settings, "wb") as f:
+                f.write(settings)
         return self.p.start(args=args)
 
     def desktop(self, **kw):
@@ -172,6 +176,25 @@ class WaylandSession(E2ETest):
         time.sleep(0.3)
         self.assertTrue(self.p.is_viewable(self.p.window))
         self.assertEqual(self.p.stderr(), "")
+
+    def test_own_shortcuts_join_the_seven_and_every_change_binds_the_list_again(self):
+        desktop = self.desktop()
+        self.start_board(desktop, settings="[快捷键]\r\n按钮7=Ctrl+Alt+K\r\n".encode("gbk"))
+        own_7 = ["play-button-7", "播放 按钮7 激烈掌声", "CTRL+ALT+k"]
+        self.assertEqual(desktop.wait_for_binds()["binds"], [SEVEN + [own_7]])
+        sound = Capture("sink1", 1.0)
+        desktop.press("play-button-7")
+        self.assertTrue(loud(sound.rms()), "the stored shortcut plays its button")
+        self.p.click(STOP_BUTTON)
+
+        # Set and cleared through the menu, each change is one more bind of the whole list in the same session.
+        self.assertIsNone(test_own_shortcuts.set_shortcut(self.p, sound_button_centre(1, 2), "shift", "F3"))
+        own_8 = ["play-button-8", "播放 按钮8 轻微掌声", "SHIFT+F3"]
+        self.assertEqual(desktop.wait_for_binds(2)["binds"][1], SEVEN + [own_7, own_8])
+        test_own_shortcuts.menu_item(self.p, sound_button_centre(1, 1), test_own_shortcuts.CLEAR_SHORTCUT)
+        record = desktop.wait_for_binds(3)
+        self.assertEqual(record["binds"][2], SEVEN + [own_8])
+        self.assertEqual(len(record["sessions"]), 1)
 
     def test_declined_shortcuts_leave_a_running_board(self):
         desktop = self.desktop(answer="decline")

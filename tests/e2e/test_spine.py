@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: MIT
 """Start-up, playing and shutting down, with the real program on the real X and sound servers."""
 import os
-import signal
 import stat
 import subprocess
 import time
@@ -84,10 +83,11 @@ class Playing(E2ETest):
         self.assertEqual(read_bytes(p.settings), before, "closing leaves the settings file alone")
 
     def test_terminate_signal_ends_the_program(self):
-        # As at the end of a desktop session; the audio library must not take the signal for itself.
+        # As at the end of a desktop session: the program closes as on a close request and ends with status 0; the
+        # audio library must not take the signal for itself.
         p = self.program().start()
         p.process.terminate()
-        self.assertEqual(p.process.wait(timeout=3), -signal.SIGTERM)
+        self.assertEqual(p.process.wait(timeout=3), 0)
 
 
 if __name__ == "__main__":

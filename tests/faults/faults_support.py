@@ -1,6 +1,5 @@
 # SPDX-License-Identifier: MIT
 """What the fault tests share: the e2e harness, and checks that a run ended by itself and not by a crash."""
-import json
 import os
 import subprocess
 import sys
@@ -8,7 +7,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from harness import E2ETest, Capture, loud, run  # noqa: E402,F401
+from harness import E2ETest, Capture, create_null_sink, loud, node_id, run  # noqa: E402,F401
 
 SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "WARNING: ThreadSanitizer")
 
@@ -64,25 +63,3 @@ def rms(proc):
     data, _ = proc.communicate(timeout=30)
     samples = array.array("h", data[: len(data) // 2 * 2])
     return math.sqrt(sum(v * v for v in samples) / max(1, len(samples)))
-
-
-def node_id(name, env=None):
-    """PipeWire object id of the node called name, or None."""
-    out = subprocess.run(["pw-dump"], capture_output=True, text=True, timeout=10, env=env).stdout
-    for obj in json.loads(out or "[]"):
-        props = (obj.get("info") or {}).get("props") or {}
-        if obj.get("type", "").endswith("Node") and props.get("node.name") == name:
-            return obj["id"]
-    return None
-
-
-def create_null_sink(name, description, env=None):
-    subprocess.run(["pw-cli", "create-node", "adapter",
-                    f'{{ factory.name=support.null-audio-sink node.name={name} node.description="{description}" '
-                    "media.class=Audio/Sink object.linger=true audio.position=[FL FR] }"],
-                   check=True, capture_output=True, timeout=10, env=env)
-    deadline = time.time() + 10
-    while node_id(name, env) is None:
-        if time.time() > deadline:
-            raise AssertionError(f"sink {name} did not appear")
-        time.sleep(0.05)

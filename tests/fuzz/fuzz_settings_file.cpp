@@ -26,8 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     (void)playback::readIniValue(path, "设置", "通道");
+    (void)playback::readIniValue(path, "设置", "通道名称");
     playback::writeIniValue(path, "设置", "通道", "7");
     if (playback::readIniValue(path, "设置", "通道") != "7")
+        std::abort();
+    const playback::IniEntry entries[] = {
+        {"通道", "8"}, {"通道名称", "Headset (USB) [2] 耳机", playback::ValueEncoding::Utf8}};
+    playback::writeIniValues(path, "设置", entries);
+    if (playback::readIniValue(path, "设置", "通道") != "8"
+        || playback::readIniValue(path, "设置", "通道名称") != "Headset (USB) [2] 耳机")
         std::abort();
     return 0;
 }

@@ -171,6 +171,34 @@ TEST_F(HotkeyTableTest, ReRegistrationReplacesOnlyTheAction) {
     EXPECT_EQ(newActionRuns, 1);
 }
 
+TEST_F(HotkeyTableTest, UnregisteredEntryIsSilentUntilRegisteredAgainUnderItsId) {
+    const auto kept = add(116), dropped = add(75, 3);
+    EXPECT_FALSE(table.unregisterHotkey(0));
+    EXPECT_FALSE(table.unregisterHotkey(1000003));
+    ASSERT_TRUE(table.unregisterHotkey(dropped));
+
+    keyboard.press(17);
+    keyboard.press(18);
+    keyboard.press(75);
+    EXPECT_EQ(poll(), Ids{});
+    EXPECT_EQ(add(118), 1000003); // the id of the silent entry is not handed out again
+
+    // Registered again while the key is still held: the held press stays used up.
+    EXPECT_EQ(add(75, 3), dropped);
+    EXPECT_EQ(table.entries().size(), 3u);
+    EXPECT_EQ(poll(), Ids{});
+    keyboard.release(75);
+    poll();
+    keyboard.press(75);
+    EXPECT_EQ(poll(), Ids{dropped});
+
+    keyboard.release(17);
+    keyboard.release(18);
+    keyboard.release(75);
+    keyboard.press(116);
+    EXPECT_EQ(poll(), Ids{kept});
+}
+
 TEST_F(HotkeyTableTest, SignAndHighBitsMakeSeparateEntriesOnOneKey) {
     const std::int32_t positive = add(121), negative = add(-121), aliased = add(377);
     EXPECT_EQ(table.entries().size(), 3u);

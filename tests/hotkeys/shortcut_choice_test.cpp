@@ -138,4 +138,26 @@ TEST(PollShortcutServiceTest, BindingAgainAddsNewKeysAndRebindsKnownOnes)
     EXPECT_EQ(ran, (std::vector<std::string>{"play-again", "stop", "mine"}));
 }
 
+TEST(PollShortcutServiceTest, KeyLeftOutOfANewListIsSilencedUntilBoundAgain)
+{
+    NoTimers timers;
+    PollShortcutService service(nullptr, timers);
+    auto shortcut = [](std::int32_t key, std::int32_t modifiers) {
+        return GlobalShortcut{"id", "description", key, modifiers, [] {}};
+    };
+    const auto silenced = [&service] {
+        std::vector<std::int32_t> keys;
+        for (const HotkeyEntry& entry : service.table().entries())
+            if (!entry.action)
+                keys.push_back(entry.keyCode);
+        return keys;
+    };
+    service.bind({shortcut(116, 0), shortcut('K', kModCtrl)});
+    service.bind({shortcut(116, 0), shortcut('L', kModCtrl)});
+    EXPECT_EQ(silenced(), std::vector<std::int32_t>{'K'});
+    service.bind({shortcut(116, 0), shortcut('K', kModCtrl)});
+    EXPECT_EQ(silenced(), std::vector<std::int32_t>{'L'});
+    EXPECT_EQ(service.table().entries().size(), 3u);
+}
+
 } // namespace

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-// Records every call as text ("init(2,44100,0,null,null)") and answers from a small script: which devices exist, and
-// which handle the next stream gets (0 refuses it).
+// Records every call as text ("init(2,44100,0,null,null)") and answers from a small script: which devices exist, which
+// of them is the system default, and which handle the next stream gets (0 refuses it).
 class RecordingAudio : public playback::AudioApi {
 public:
     std::vector<std::string> calls;
     std::map<std::uint32_t, std::string> devices;
+    std::uint32_t defaultDevice = 0;
     playback::StreamHandle nextStream = 11;
 
     int getDeviceInfo(std::uint32_t device, QlDeviceInfo* info) override
@@ -24,6 +25,7 @@ public:
         if (found == devices.end())
             return 0;
         info->name = found->second.c_str();
+        info->flags = QLAUDIO_DEVICE_ENABLED | (device == defaultDevice ? QLAUDIO_DEVICE_DEFAULT : 0u);
         return 1;
     }
     int init(playback::DeviceNumber device, std::uint32_t freq, std::uint32_t flags, void* window,

@@ -215,4 +215,35 @@ TEST(IniFile, WritingThenRemovingANewSectionGivesTheOldBytesBack)
     EXPECT_EQ(contents(path), original);
 }
 
+TEST(IniFile, ValuesReadBackAsWrittenInEitherEncoding)
+{
+    using playback::ValueEncoding;
+    struct Case {
+        std::string value;
+        ValueEncoding encoding;
+        std::string stored; // the value's bytes in the file
+    };
+    const Case cases[] = {
+        {"耳机", ValueEncoding::Gbk, "\xB6\xFA\xBB\xFA"},
+        {"耳机", ValueEncoding::Utf8, "耳机"},
+        {"Headset (USB) [2]", ValueEncoding::Utf8, "Headset (USB) [2]"},
+        {"a=b [设置]", ValueEncoding::Utf8, "a=b [设置]"},
+        {"Ω 😀", ValueEncoding::Gbk, "Ω 😀"}, // GBK cannot hold it: kept in UTF-8
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        TestDirectory dir;
+        const fs::path path = dir / "配置.ini";
+        store(path, "[" + kSection + "]\r\n" + kKey + "=2\r\n");
+        const playback::IniEntry entries[] = {{"通道", "3"}, {"名称", c.value, c.encoding}};
+
+        playback::writeIniValues(path, "设置", entries);
+
+        EXPECT_EQ(contents(path), "[" + kSection + "]\r\n" + kKey + "=3\r\n\xC3\xFB\xB3\xC6=" + c.stored + "\r\n");
+        EXPECT_EQ(playback::readIniValue(path, "设置", "名称"), c.value);
+        EXPECT_EQ(playback::readIniValue(path, "设置", "通道"), "3");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+}
+
 } // namespace

@@ -9,14 +9,16 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace fs = std::filesystem;
 using Calls = std::vector<std::string>;
 
 namespace {
 
-const std::string kSection = "\xC9\xE8\xD6\xC3"; // 设置 in GBK
-const std::string kKey = "\xCD\xA8\xB5\xC0";     // 通道 in GBK
+const std::string kSection = "\xC9\xE8\xD6\xC3";             // 设置 in GBK
+const std::string kKey = "\xCD\xA8\xB5\xC0";                 // 通道 in GBK
+const std::string kNameKey = "\xCD\xA8\xB5\xC0\xC3\xFB\xB3\xC6"; // 通道名称 in GBK
 
 // The combo box as the device logic may use it: it insists on positions that the list's own rules allow.
 class FakeList : public playback::DeviceListView {
@@ -39,7 +41,13 @@ public:
     }
     int currentIndex() const override { return current; }
     std::int32_t itemValue(int index) const override { return items.at(static_cast<std::size_t>(index)).second; }
+    std::string itemText(int index) const override { return items.at(static_cast<std::size_t>(index)).first; }
+    void setMissingOutput(const std::string& name) override { missing = name; }
+
+    std::string missing = "(never told)";
 };
+
+using Items = std::vector<std::pair<std::string, std::int32_t>>;
 
 std::string contents(const fs::path& path)
 {
@@ -67,7 +75,6 @@ TEST(OutputDevices, FillAsksForEveryNumberAndListsDevicesInOrder)
     for (int i = 1; i <= 128; ++i)
         expected.push_back("info(" + std::to_string(i) + ")");
     EXPECT_EQ(audio.calls, expected);
-    using Items = std::vector<std::pair<std::string, std::int32_t>>;
     EXPECT_EQ(list.items,
               (Items{{"Device 1", 1}, {"Headset (USB) [2] 耳机", 2}, {"Device 3", 3}, {"Device 128", 128}}));
 }
@@ -79,7 +86,6 @@ TEST(OutputDevices, GapsInTheNumberingAppendAtTheEnd)
 
     playback::fillDeviceList(audio, list);
 
-    using Items = std::vector<std::pair<std::string, std::int32_t>>;
     EXPECT_EQ(list.items, (Items{{"Device 2", 2}, {"Device 5", 5}, {"Device 6", 6}}));
 }
 
@@ -163,14 +169,14 @@ TEST(OutputDevices, EveryPickReopensTheDeviceAndStoresItsNumber)
 
     list.current = 2;
     playback::switchDevice(audio, list, settings);
-    EXPECT_EQ(contents(settings), "[" + kSection + "]\r\n" + kKey + "=5\r\n");
+    EXPECT_EQ(contents(settings), "[" + kSection + "]\r\n" + kKey + "=5\r\n" + kNameKey + "=Device 5\r\n");
     playback::switchDevice(audio, list, settings);
     list.current = 1;
     playback::switchDevice(audio, list, settings);
 
     EXPECT_EQ(audio.calls, (Calls{"free()", "init(5,44100,0,null,null)", "free()", "init(5,44100,0,null,null)",
                                   "free()", "init(2,44100,0,null,null)"}));
-    EXPECT_EQ(contents(settings), "[" + kSection + "]\r\n" + kKey + "=2\r\n");
+    EXPECT_EQ(contents(settings), "[" + kSection + "]\r\n" + kKey + "=2\r\n" + kNameKey + "=Device 2\r\n");
 }
 
 TEST(OutputDevices, PickedDeviceIsTheOneOpenedAtTheNextStart)
@@ -190,6 +196,158 @@ TEST(OutputDevices, PickedDeviceIsTheOneOpenedAtTheNextStart)
 
     EXPECT_EQ(nextRun.calls, Calls{"init(3,44100,0,null,null)"});
     EXPECT_EQ(nextList.current, 2);
+}
+
+// A settings file as this program writes it: GBK names, the number, the name in UTF-8.
+std::string numberAndName(const std::string& number, const std::string& name)
+{
+    return "[" + kSection + "]\r\n" + kKey + "=" + number + "\r\n" + kNameKey + "=" + name + "\r\n";
+}
+
+Calls initCalls(const Calls& calls)
+{
+    Calls inits;
+    for (const std::string& call : calls) {
+        if (call.rfind("init(", 0) == 0)
+            inits.push_back(call);
+    }
+    return inits;
+}
+
+std::string initCall(int device)
+{
+    return "init(" + std::to_string(device) + ",44100,0,null,null)";
+}
+
+// The three outputs after a restart: one removed and two created before the third, which is now fourth.
+const Items kReordered = {{"Headset (USB) [2]", 1}, {"Extra", 2}, {"Extra B", 3}, {"Loopback Three", 4}};
+
+struct NamedStartRow {
+    const char* name;
+    std::string file;
+    Items items;
+    std::uint32_t defaultDevice; // the device the library marks as the system default
+    int device;                  // what BASS_Init gets
+    int selected;
+    std::string missing; // the note on the list; "(never told)" when there is none
+};
+
+const NamedStartRow kNamedStartRows[] = {
+    {"name found at another number", numberAndName("3", "Loopback Three"), kReordered, 1, 4, 3, "(never told)"},
+    {"name with brackets and blanks", numberAndName("3", "Headset (USB) [2]"), kReordered, 2, 1, 0, "(never told)"},
+    {"name found, number out of range", numberAndName("99", "Loopback Three"), kReordered, 1, 4, 3, "(never told)"},
+    {"name without a number", "[设置]\n通道名称=Extra B\n", kReordered, 1, 3, 2, "(never told)"},
+    {"name in GBK, as an editor may save it", numberAndName("1", "\xB6\xFA\xBB\xFA"), {{"A", 1}, {"耳机", 2}}, 1, 2,
+     1, "(never told)"},
+    {"name in UTF-8 with Chinese", numberAndName("1", "耳机"), {{"A", 1}, {"耳机", 2}}, 1, 2, 1, "(never told)"},
+    {"name at an item after a gap in the numbering", numberAndName("2", "B"), {{"A", 2}, {"B", 5}}, 0, 5, 1,
+     "(never told)"},
+    {"number only, as before", "[" + kSection + "]\r\n" + kKey + "=3\r\n", kReordered, 1, 3, 2, "(never told)"},
+    {"empty name: the number decides", numberAndName("2", ""), kReordered, 1, 2, 1, "(never told)"},
+    {"duplicates: the one at the stored number", numberAndName("3", "Twin"), {{"Twin", 1}, {"Twin", 2}, {"Twin", 3}},
+     1, 3, 2, "(never told)"},
+    {"duplicates: the first when the stored number is another's", numberAndName("1", "Twin"),
+     {{"Other", 1}, {"Twin", 2}, {"Twin", 3}}, 1, 2, 1, "(never told)"},
+    {"name missing: the default output, not the number", numberAndName("3", "Speakers One"), kReordered, 2, -1, 1,
+     "Speakers One"},
+    {"name missing, no default marked: the first item", numberAndName("3", "Speakers One"), kReordered, 0, -1, 0,
+     "Speakers One"},
+    {"name missing, number out of range", numberAndName("99", "Gone"), kReordered, 4, -1, 3, "Gone"},
+    {"name missing from an empty list", numberAndName("3", "Gone"), {}, 0, -1, -1, "Gone"},
+};
+
+TEST(OutputDevices, StartupFindsTheStoredNameWhateverItsNumber)
+{
+    for (const NamedStartRow& row : kNamedStartRows) {
+        SCOPED_TRACE(row.name);
+        TestDirectory dir;
+        const fs::path settings = dir / "配置.ini";
+        std::ofstream(settings, std::ios::binary) << row.file;
+        RecordingAudio audio;
+        for (const auto& [text, device] : row.items)
+            audio.devices[static_cast<std::uint32_t>(device)] = text;
+        audio.defaultDevice = row.defaultDevice;
+        FakeList list;
+        list.items = row.items;
+
+        playback::openStartupDevice(audio, list, settings);
+
+        EXPECT_EQ(initCalls(audio.calls), Calls{initCall(row.device)});
+        EXPECT_EQ(list.current, row.selected);
+        EXPECT_EQ(list.missing, row.missing);
+        EXPECT_EQ(contents(settings), row.file);
+    }
+}
+
+struct PickRow {
+    const char* name;
+    std::optional<std::string> before; // nothing: no file yet
+    Items items;
+    int picked;
+    std::string after;
+};
+
+// A file of the Windows build, with comments, blank lines and other sections around the lines that change.
+const std::string kOldHead = "; devices\r\n[\xC6\xE4\xCB\xFB]\r\n" + kKey + "=9\r\n\r\n[" + kSection + "]\r\n"
+                             + "\xD2\xF4\xC1\xBF=3\r\n";
+const std::string kOldTail = "\r\n[x]\r\n" + kNameKey + "=elsewhere\r\n";
+
+const PickRow kPickRows[] = {
+    {"no file", std::nullopt, kReordered, 3, numberAndName("4", "Loopback Three")},
+    {"old GBK file: the name goes beside the number", kOldHead + kKey + "=1\r\n" + kOldTail, kReordered, 3,
+     kOldHead + kKey + "=4\r\n" + kNameKey + "=Loopback Three\r\n" + kOldTail},
+    {"both lines replaced where they are", kOldHead + kKey + "=4\r\n" + kNameKey + "=Loopback Three\r\n" + kOldTail,
+     kReordered, 0, kOldHead + kKey + "=1\r\n" + kNameKey + "=Headset (USB) [2]\r\n" + kOldTail},
+    {"the name in UTF-8 in a file with LF line ends", "[设置]\n通道=1\n", {{"A", 1}, {"耳机", 2}}, 1,
+     "[设置]\n通道=2\n" + kNameKey + "=耳机\n"},
+    {"a line break in the name stores it empty", numberAndName("1", "A"), {{"A", 1}, {"Two\nlines", 2}}, 1,
+     numberAndName("2", "")},
+};
+
+TEST(OutputDevices, PickStoresNumberAndNameAndKeepsTheRestOfTheFile)
+{
+    for (const PickRow& row : kPickRows) {
+        SCOPED_TRACE(row.name);
+        TestDirectory dir;
+        const fs::path settings = dir / "配置.ini";
+        if (row.before)
+            std::ofstream(settings, std::ios::binary) << *row.before;
+        RecordingAudio audio;
+        FakeList list;
+        list.items = row.items;
+        list.current = row.picked;
+
+        playback::switchDevice(audio, list, settings);
+
+        EXPECT_EQ(contents(settings), row.after);
+        EXPECT_EQ(list.missing, "") << "a pick takes the note about a missing output away";
+    }
+}
+
+TEST(OutputDevices, PickedOutputIsFoundAgainAfterTheListChanged)
+{
+    const Items before = {{"Speakers One", 1}, {"Headset (USB) [2]", 2}, {" Padded\t", 3}, {"耳机 USB", 4}};
+    const Items after = {{" Padded\t", 1}, {"耳机 USB", 2}, {"New", 3}, {"Headset (USB) [2]", 4}, {"Speakers One", 5}};
+    for (int picked = 0; picked < static_cast<int>(before.size()); ++picked) {
+        SCOPED_TRACE(before[static_cast<std::size_t>(picked)].first);
+        TestDirectory dir;
+        const fs::path settings = dir / "配置.ini";
+        RecordingAudio audio;
+        FakeList list;
+        list.items = before;
+        list.current = picked;
+        playback::switchDevice(audio, list, settings);
+
+        RecordingAudio nextRun;
+        FakeList nextList;
+        nextList.items = after;
+        playback::openStartupDevice(nextRun, nextList, settings);
+
+        ASSERT_GE(nextList.current, 0);
+        EXPECT_EQ(nextList.items[static_cast<std::size_t>(nextList.current)].first,
+                  before[static_cast<std::size_t>(picked)].first);
+        EXPECT_EQ(nextRun.calls, Calls{initCall(nextList.itemValue(nextList.current))});
+    }
 }
 
 } // namespace

@@ -18,11 +18,12 @@ PARKING = ("5", "795")  # where the pointer rests between clicks: over nothing o
 GEOMETRY = re.compile(r"\+(-?\d+)\+(-?\d+)\s*$")
 
 
-def docked_icons():
+def docked_icons(display=None):
     """Absolute centres of the windows inside trayer's panel that carry the tooltip."""
     # xwininfo prints UTF-8 window names only under a UTF-8 locale.
+    env = dict(os.environ, LC_ALL="C.UTF-8", **({"DISPLAY": display} if display else {}))
     tree = subprocess.run(["xwininfo", "-root", "-tree"], check=True, capture_output=True, text=True, timeout=10,
-                          env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
+                          env=env).stdout
     icons, panel_indent = [], None
     for line in tree.splitlines():
         indent = len(line) - len(line.lstrip())
@@ -99,13 +100,14 @@ class TrayIconTest(harness.E2ETest):
         self.assertEqual(len(docked_icons()), 1, "showing the window added or removed an icon")
 
     def test_each_reported_click_toggles_the_window(self):
-        # xembed icons report Trigger on a left press, Context on a right press, and Trigger + DoubleClick for a
-        # double click; the middle button reports nothing that toggles.
+        # One toggle per mouse event of the icon: a left or right click toggles once, the middle button never, and
+        # a double click (two releases and a double-click report) three times, so it leaves the window toggled.
         cases = [
             ("left", ["click", "1"], 1),
             ("right", ["click", "3"], 1),
             ("middle", ["click", "2"], 0),
-            ("double", ["click", "--repeat", "2", "--delay", "80", "1"], 2),
+            ("double", ["click", "--repeat", "2", "--delay", "80", "1"], 3),
+            ("double again", ["click", "--repeat", "2", "--delay", "80", "1"], 3),
             ("right again", ["click", "3"], 1),
         ]
         others_before = self.visible_windows()
@@ -127,6 +129,57 @@ class TrayIconTest(harness.E2ETest):
         self.assertTrue(wait_for(self.viewable))
         self.assertEqual(self.app.close(timeout=10), 0)
         self.assertTrue(wait_for(lambda: docked_icons() == []), "the icon outlived the program")
+
+
+class LateTrayHostTest(harness.E2ETest):
+    """A tray host that starts after the program, on an X server of this test's own, as a panel that a login starts
+    after its autostart programs."""
+
+    def setUp(self):
+        super().setUp()
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten",
+                                      "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = ":" + f.readline().strip()
+        self.addCleanup(self.stop, self.xvfb)
+        self.env = dict(os.environ, DISPLAY=self.display)
+
+    @staticmethod
+    def stop(process):
+        process.terminate()
+        process.wait(timeout=5)
+
+    def xdo(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=10).stdout
+
+    def test_icon_docks_when_the_tray_host_comes_later(self):
+        app = self.program(env={"DISPLAY": self.display})
+        app.start(wait_window=False)
+        window = None
+        deadline = time.time() + 10
+        while not window and time.time() < deadline:
+            window = next(iter(self.xdo("search", "--onlyvisible", "--pid", str(app.process.pid), "--name",
+                                        harness.TITLE).split()), None)
+            time.sleep(0.1)
+        self.assertIsNotNone(window, app.stderr())
+        time.sleep(0.5)
+        self.assertEqual(docked_icons(self.display), [])
+
+        trayer = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                                   "--height", "32", "--SetDockType", "true", "--transparent", "false"],
+                                  env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.stop, trayer)
+        self.assertTrue(wait_for(lambda: len(docked_icons(self.display)) == 1), "the icon did not dock")
+        x, y = docked_icons(self.display)[0]
+
+        def viewable():
+            return "IsViewable" in subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True,
+                                                  text=True).stdout
+
+        self.xdo("mousemove", str(x), str(y), "click", "1", "mousemove", *PARKING)
+        self.assertTrue(wait_for(lambda: not viewable()), "a click on the late icon did not hide the window")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDBusArgument>
+#include <QDBusContext>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace remote {
+
+inline constexpr const char* kServiceName = "io.github.qinglan.sfx";
+inline constexpr const char* kObjectPath = "/io/github/qinglan/sfx";
+inline constexpr const char* kInterfaceName = "io.github.qinglan.sfx.Board";
+inline constexpr const char* kInvalidButtonError = "io.github.qinglan.sfx.Error.InvalidButton";
+inline constexpr int kFirstButton = 1;
+inline constexpr int kLastButton = 90;
+
+// One sound button as the bus lists it: its number and the caption the user sees on it.
+struct ButtonEntry {
+    int number = 0;
+    QString caption;
+    bool operator==(const ButtonEntry&) const = default;
+};
+using ButtonList = QList<ButtonEntry>;
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ButtonEntry& entry);
+const QDBusArgument& operator>>(const QDBusArgument& argument, ButtonEntry& entry);
+// Makes ButtonEntry and ButtonList known to Qt D-Bus; call before the first call that carries them.
+void registerBusTypes();
+
+// What the board does for each call: the very routines its controls and shortcuts run.
+struct BoardActions {
+    std::function<void(int button)> play;
+    std::function<void()> stop;
+    std::function<void()> toggleWindow;
+    std::function<void()> showWindow;
+    std::function<bool()> windowVisible;
+    std::function<ButtonList()> buttons;
+};
+
+// The object behind the bus interface (the adaptor generated from io.github.qinglan.sfx.Board.xml forwards to it).
+// Calls arrive on the thread the object lives on, the GUI thread, as clicks do. A number outside 1 to 90 is
+// answered with io.github.qinglan.sfx.Error.InvalidButton and plays nothing.
+class BoardService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_PROPERTY(bool WindowVisible READ windowVisible)
+public:
+    explicit BoardService(BoardActions actions, QObject* parent = nullptr);
+
+    void Play(int button);
+    void Stop();
+    void ToggleWindow();
+    void ShowWindow();
+    ButtonList Buttons();
+    bool windowVisible() const;
+
+private:
+    BoardActions m_actions;
+};
+
+// The message that names the valid range, for the bus error and the command line alike.
+QString invalidButtonMessage(int button);
+
+// Registers service at kObjectPath on bus; false (with the reason in *error) when the path is taken.
+bool publishBoardService(BoardService& service, QDBusConnection bus, QString* error = nullptr);
+
+} // namespace remote
+
+Q_DECLARE_METATYPE(remote::ButtonEntry)
