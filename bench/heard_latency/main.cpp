@@ -55,8 +55,8 @@ struct Capture {
     pw_stream* stream = nullptr;
     spa_hook listener{};
     int channels = 2;
-    std::atomic<int64_t> armedAt{0};   // listening for the next sound from this time on
-    std::atomic<int64_t> heardAt{0};   // when the buffer with the first loud sample after armedAt arrived
+    std::atomic<int64_t> armedAt{0}; // listening for the next sound from this time on
+    std::atomic<int64_t> heardAt{0}; // when the buffer with the first loud sample after armedAt arrived
     std::atomic<int64_t> lastLoudAt{0};
     std::atomic<int64_t> buffers{0};
 };
@@ -121,12 +121,13 @@ bool startCapture(Capture& c, const char* sink, uint32_t period)
     spa_audio_info_raw raw{};
     raw.format = SPA_AUDIO_FORMAT_F32;
     const spa_pod* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &raw)};
-    const int rc = c.stream ? pw_stream_connect(c.stream, PW_DIRECTION_INPUT, PW_ID_ANY,
-                                                static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT |
-                                                                             PW_STREAM_FLAG_MAP_BUFFERS |
-                                                                             PW_STREAM_FLAG_RT_PROCESS),
-                                                params, 1)
-                            : -1;
+    const int rc =
+        c.stream
+            ? pw_stream_connect(c.stream, PW_DIRECTION_INPUT, PW_ID_ANY,
+                                static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                             PW_STREAM_FLAG_RT_PROCESS),
+                                params, 1)
+            : -1;
     pw_thread_loop_unlock(c.loop);
     if (rc < 0)
         return false;
@@ -444,8 +445,8 @@ int main(int argc, char** argv)
     std::vector<Row> rows;
 
     // Ours: the real program in a folder of its own, so that its library file and settings land there.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("qlsfx-heard-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qlsfx-heard-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path copy = folder / "qinglan-sfx";
     std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
@@ -482,9 +483,9 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(folder);
 
     // The reference, once per clip, on the same spot of the screen.
-    for (auto [row, clip, trigger, at] :
-         {std::tuple{&key, kFirstClip, Trigger::Key, Point{}}, std::tuple{&click, kFirstClip, Trigger::Click, kFirstButton},
-          std::tuple{&hit, percussive, Trigger::Click, percussiveButton}}) {
+    for (auto [row, clip, trigger, at] : {std::tuple{&key, kFirstClip, Trigger::Key, Point{}},
+                                          std::tuple{&click, kFirstClip, Trigger::Click, kFirstButton},
+                                          std::tuple{&hit, percussive, Trigger::Click, percussiveButton}}) {
         Child ref = spawn({reference, clipPath(clip), std::to_string(period)}, true);
         if (!waitReady(ref)) {
             std::fprintf(stderr, "heard_latency: the reference player did not start\n");

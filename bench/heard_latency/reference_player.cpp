@@ -21,7 +21,7 @@
 
 namespace {
 
-std::vector<float> g_pcm; // interleaved stereo at the device rate
+std::vector<float> g_pcm;     // interleaved stereo at the device rate
 std::atomic<long> g_start{0}; // bumped by each play; the callback restarts when it sees a new value
 std::atomic<bool> g_playing{false};
 
@@ -73,7 +73,8 @@ std::vector<float> resample(const std::vector<float>& in, long from, long to)
     if (from == to)
         return in;
     const size_t frames = in.size() / 2;
-    const size_t outFrames = static_cast<size_t>(static_cast<double>(frames) * static_cast<double>(to) / static_cast<double>(from));
+    const size_t outFrames =
+        static_cast<size_t>(static_cast<double>(frames) * static_cast<double>(to) / static_cast<double>(from));
     std::vector<float> out(outFrames * 2);
     for (size_t i = 0; i < outFrames; ++i) {
         const double pos = static_cast<double>(i) * static_cast<double>(from) / static_cast<double>(to);
