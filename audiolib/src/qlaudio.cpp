@@ -133,6 +133,15 @@ Stream* find(Library& l, QlStream handle)
     return it == l.streams.end() ? nullptr : it->second.first.get();
 }
 
+// One value read from a stream under the library lock; `fallback` when the handle is unknown.
+template <typename T, typename Read> T readStream(QlStream handle, T fallback, Read read)
+{
+    auto& l = lib();
+    std::lock_guard lock(l.mutex);
+    const Stream* s = find(l, handle);
+    return s ? read(*s) : fallback;
+}
+
 void freeAllStreams(Library& l)
 {
     for (auto& [handle, entry] : l.streams)
@@ -452,34 +461,22 @@ int qlaudio_channel_playing(QlStream handle)
 
 uint64_t qlaudio_channel_frames(QlStream handle)
 {
-    auto& l = lib();
-    std::lock_guard lock(l.mutex);
-    Stream* s = find(l, handle);
-    return s ? s->framesMixed() : 0;
+    return readStream(handle, uint64_t{0}, [](const Stream& s) { return s.framesMixed(); });
 }
 
 int64_t qlaudio_first_sound_ns(QlStream handle)
 {
-    auto& l = lib();
-    std::lock_guard lock(l.mutex);
-    Stream* s = find(l, handle);
-    return s ? s->firstSoundNs() : 0;
+    return readStream(handle, int64_t{0}, [](const Stream& s) { return s.firstSoundNs(); });
 }
 
 int64_t qlaudio_start_ns(QlStream handle)
 {
-    auto& l = lib();
-    std::lock_guard lock(l.mutex);
-    Stream* s = find(l, handle);
-    return s ? s->startNs() : 0;
+    return readStream(handle, int64_t{0}, [](const Stream& s) { return s.startNs(); });
 }
 
 int64_t qlaudio_first_audible_ns(QlStream handle)
 {
-    auto& l = lib();
-    std::lock_guard lock(l.mutex);
-    Stream* s = find(l, handle);
-    return s ? s->firstAudibleNs() : 0;
+    return readStream(handle, int64_t{0}, [](const Stream& s) { return s.firstAudibleNs(); });
 }
 
 void qlaudio_set_period(uint32_t frames)
