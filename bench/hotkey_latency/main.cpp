@@ -11,6 +11,8 @@
 // runs on its period while any key is down).
 //
 //   hotkey_latency [--presses N] [--device N] [--clip N]   (needs DISPLAY and a sound server, e.g. test services)
+#include "../common/linked_audio.h"
+#include "../common/timing.h"
 #include "clip_catalogue.h"
 #include "hotkey_table.h"
 #include "keyboard_backend.h"
@@ -38,43 +40,9 @@
 
 namespace {
 
-// The eight calls straight into the linked library: the benchmark measures the path, not the loader.
-class LinkedAudio final : public playback::AudioApi {
-public:
-    int getDeviceInfo(std::uint32_t d, QlDeviceInfo* i) override { return BASS_GetDeviceInfo(d, i); }
-    int init(std::int32_t d, std::uint32_t f, std::uint32_t fl, void* w, const void* g) override
-    {
-        return BASS_Init(d, f, fl, w, g);
-    }
-    int free() override { return BASS_Free(); }
-    playback::StreamHandle streamCreateFile(int m, const void* f, std::uint64_t o, std::uint64_t l,
-                                            std::uint32_t fl) override
-    {
-        return BASS_StreamCreateFile(m, f, o, l, fl);
-    }
-    int channelPlay(playback::StreamHandle h, int r) override { return BASS_ChannelPlay(h, r); }
-    int channelStop(playback::StreamHandle h) override { return BASS_ChannelStop(h); }
-    int streamFree(playback::StreamHandle h) override { return BASS_StreamFree(h); }
-    int channelSetAttribute(playback::StreamHandle h, std::uint32_t a, float v) override
-    {
-        return BASS_ChannelSetAttribute(h, a, v);
-    }
-};
-
-std::int64_t nowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
-}
+using bench::LinkedAudio;
+using bench::nowNs;
+using bench::percentile;
 
 enum Step { kSeen, kPlayed, kStart, kNonZero, kAudible, kSteps };
 constexpr const char* kStepNames[kSteps] = {"seen", "played", "start", "nonzero", "-40dB"};
@@ -177,7 +145,8 @@ int main(int argc, char** argv)
                 XFlush(injector);
             }
         }
-        QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     app.exec();
     presser.join();

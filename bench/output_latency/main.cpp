@@ -6,6 +6,8 @@
 // after each time the native output went idle (a few seconds without sound). The device is the sink described
 // "Headset (USB) [2]" when it exists, else the system default. The library picks its output once per process, so each
 // cell is measured by a child process of this program (--cell).
+#include "../common/mixer_probe.h"
+#include "../common/timing.h"
 #include "qlaudio.h"
 
 #include <SDL.h>
@@ -28,47 +30,16 @@
 
 namespace {
 
+using bench::g_mixerArmed;
+using bench::g_mixerFirstSound;
+using bench::jitter;
+using bench::nowNs;
+using bench::Stats;
+using bench::summarise;
+using bench::waitFor;
+
 constexpr uint32_t kPeriods[] = {128, 256, 512};
 constexpr const char* kPreferredSink = "Headset (USB) [2]";
-
-int64_t nowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-struct Stats {
-    double p50 = 0, p99 = 0, max = 0;
-    int missed = 0;
-};
-
-Stats summarise(std::vector<double> ms, int missed)
-{
-    Stats s;
-    s.missed = missed;
-    if (ms.empty())
-        return s;
-    std::sort(ms.begin(), ms.end());
-    s.p50 = ms[ms.size() / 2];
-    s.p99 = ms[std::min(ms.size() - 1, (ms.size() * 99 + 99) / 100 - 1)];
-    s.max = ms.back();
-    return s;
-}
-
-// Waits a random part of a period so that play calls land anywhere in the device cycle.
-void jitter(std::mt19937& rng) { std::this_thread::sleep_for(std::chrono::microseconds(5000 + rng() % 15000)); }
-
-bool waitFor(const std::function<int64_t()>& probe, int64_t& when)
-{
-    const int64_t deadline = nowNs() + 1000000000;
-    while ((when = probe()) == 0) {
-        if (nowNs() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Seconds the native output keeps running after the last sound, and a margin.
 constexpr int kIdleWaitMs = 4000;
@@ -108,30 +79,13 @@ Stats runLibrary(const std::vector<uint8_t>& clip, int device, uint32_t period, 
     return summarise(ms, missed);
 }
 
-std::atomic<int64_t> g_mixerFirstSound{0};
-std::atomic<bool> g_mixerArmed{false};
-
-void SDLCALL postMix(void*, Uint8* stream, int len)
-{
-    if (!g_mixerArmed.load())
-        return;
-    const auto* f = reinterpret_cast<const float*>(stream);
-    for (int i = 0; i < len / 4; ++i) {
-        if (f[i] != 0.0f) {
-            g_mixerFirstSound.store(nowNs());
-            g_mixerArmed.store(false);
-            return;
-        }
-    }
-}
-
 Stats runMixer(const std::vector<uint8_t>& clip, const char* deviceName, uint32_t rate, uint32_t period, int plays)
 {
     if (Mix_OpenAudioDevice(static_cast<int>(rate), AUDIO_F32SYS, 2, static_cast<int>(period), deviceName, 0) != 0) {
         std::fprintf(stderr, "Mix_OpenAudioDevice failed: %s\n", Mix_GetError());
         return {};
     }
-    Mix_SetPostMix(postMix, nullptr);
+    Mix_SetPostMix(bench::mixerPostMix, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::mt19937 rng(1);
     std::vector<double> ms;

@@ -6,6 +6,8 @@
 // here on a session bus of its own.
 //
 //   remote_latency [--runs N] [--device N] [--program PATH]   (needs a sound server, e.g. tools/test-services.sh)
+#include "../common/linked_audio.h"
+#include "../common/timing.h"
 #include "board_service.h"
 #include "clip_catalogue.h"
 #include "player.h"
@@ -36,41 +38,9 @@ extern char** environ;
 
 namespace {
 
-// The eight calls straight into the linked library: the benchmark measures the path, not the loader.
-class LinkedAudio final : public playback::AudioApi {
-public:
-    int getDeviceInfo(std::uint32_t d, QlDeviceInfo* i) override { return BASS_GetDeviceInfo(d, i); }
-    int init(std::int32_t d, std::uint32_t f, std::uint32_t fl, void* w, const void* g) override
-    {
-        return BASS_Init(d, f, fl, w, g);
-    }
-    int free() override { return BASS_Free(); }
-    playback::StreamHandle streamCreateFile(int m, const void* f, std::uint64_t o, std::uint64_t l,
-                                            std::uint32_t fl) override
-    {
-        return BASS_StreamCreateFile(m, f, o, l, fl);
-    }
-    int channelPlay(playback::StreamHandle h, int r) override { return BASS_ChannelPlay(h, r); }
-    int channelStop(playback::StreamHandle h) override { return BASS_ChannelStop(h); }
-    int streamFree(playback::StreamHandle h) override { return BASS_StreamFree(h); }
-    int channelSetAttribute(playback::StreamHandle h, std::uint32_t a, float v) override
-    {
-        return BASS_ChannelSetAttribute(h, a, v);
-    }
-};
-
-std::int64_t nowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
-}
+using bench::LinkedAudio;
+using bench::nowNs;
+using bench::percentile;
 
 // A session bus of the benchmark's own, so a board that runs elsewhere neither answers nor is disturbed.
 pid_t startBus(std::string& address)
