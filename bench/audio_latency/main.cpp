@@ -5,8 +5,7 @@
 // library and with SDL2_mixer on the same SDL driver and device. A second row per period does the same with a WAV file
 // on disk, as a button with a sound of the user's plays it (the stream is made from the path at each play). The device
 // is the sink described "Headset (USB) [2]" when it exists, else the system default (SDL_AUDIODRIVER=dummy works too).
-#include "../common/mixer_probe.h"
-#include "../common/timing.h"
+#include "../common/play_latency.h"
 #include "qlaudio.h"
 
 #include <SDL.h>
@@ -31,90 +30,10 @@
 
 namespace {
 
-using bench::g_mixerArmed;
-using bench::g_mixerFirstSound;
-using bench::jitter;
-using bench::nowNs;
 using bench::Stats;
-using bench::summarise;
-using bench::waitFor;
 
 constexpr uint32_t kPeriods[] = {128, 256, 512};
 constexpr const char* kPreferredSink = "Headset (USB) [2]";
-
-// Makes the stream of one play: from memory or from a file's path.
-using StreamMaker = std::function<QlStream()>;
-
-Stats runLibrary(const StreamMaker& make, int device, uint32_t period, int plays, uint32_t& granted, uint32_t& rate)
-{
-    qlaudio_set_period(period);
-    if (!BASS_Init(device, 44100, 0, nullptr, nullptr)) {
-        std::fprintf(stderr, "BASS_Init(%d) failed\n", device);
-        return {};
-    }
-    granted = qlaudio_period();
-    rate = qlaudio_rate();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::mt19937 rng(1);
-    std::vector<double> ms;
-    int missed = 0;
-    QlStream current = 0;
-    for (int i = 0; i < plays; ++i) {
-        jitter(rng);
-        BASS_ChannelStop(current);
-        BASS_StreamFree(current);
-        const int64_t t0 = nowNs();
-        current = make();
-        BASS_ChannelPlay(current, 1);
-        BASS_ChannelSetAttribute(current, QLAUDIO_ATTRIB_VOLUME, 1.0f);
-        int64_t first = 0;
-        if (waitFor([&] { return qlaudio_first_sound_ns(current); }, first))
-            ms.push_back(static_cast<double>(first - t0) / 1e6);
-        else
-            ++missed;
-    }
-    BASS_Free();
-    return summarise(ms, missed);
-}
-
-using MusicLoader = std::function<Mix_Music*()>;
-
-Stats runMixer(const MusicLoader& load, const char* deviceName, uint32_t rate, uint32_t period, int plays)
-{
-    if (Mix_OpenAudioDevice(static_cast<int>(rate), AUDIO_F32SYS, 2, static_cast<int>(period), deviceName, 0) != 0) {
-        std::fprintf(stderr, "Mix_OpenAudioDevice failed: %s\n", Mix_GetError());
-        return {};
-    }
-    Mix_SetPostMix(bench::mixerPostMix, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::mt19937 rng(1);
-    std::vector<double> ms;
-    int missed = 0;
-    Mix_Music* current = nullptr;
-    for (int i = 0; i < plays; ++i) {
-        jitter(rng);
-        Mix_HaltMusic();
-        if (current)
-            Mix_FreeMusic(current);
-        g_mixerFirstSound.store(0);
-        const int64_t t0 = nowNs();
-        current = load();
-        g_mixerArmed.store(true);
-        Mix_PlayMusic(current, 0);
-        Mix_VolumeMusic(MIX_MAX_VOLUME);
-        int64_t first = 0;
-        if (current && waitFor([] { return g_mixerFirstSound.load(); }, first))
-            ms.push_back(static_cast<double>(first - t0) / 1e6);
-        else
-            ++missed;
-    }
-    Mix_HaltMusic();
-    if (current)
-        Mix_FreeMusic(current);
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_CloseAudio();
-    return summarise(ms, missed);
-}
 
 // A 2-second 1000 Hz stereo 16-bit WAV at 44100 Hz in the temporary folder; its path.
 std::string writeToneWav()
@@ -174,8 +93,8 @@ int main(int argc, char** argv)
                 "SDL2_mixer same rate", "SDL2_mixer at 44100");
     struct Source {
         const char* name;
-        StreamMaker make;
-        MusicLoader load;
+        bench::StreamMaker make;
+        bench::MusicLoader load;
     };
     const Source sources[] = {
         {"embedded clip", [&] { return BASS_StreamCreateFile(1, clip.data(), 0, clip.size(), 0); },
@@ -186,10 +105,10 @@ int main(int argc, char** argv)
     for (uint32_t period : kPeriods) {
         for (const Source& source : sources) {
             uint32_t granted = 0, rate = 0;
-            const Stats ours = runLibrary(source.make, device, period, plays, granted, rate);
+            const Stats ours = bench::runLibrary(source.make, device, period, plays, granted, rate);
             const char* name = deviceName.empty() ? nullptr : deviceName.c_str();
-            const Stats same = runMixer(source.load, name, rate, period, plays);
-            const Stats usual = runMixer(source.load, name, 44100, period, plays);
+            const Stats same = bench::runMixer(source.load, name, rate, period, plays);
+            const Stats usual = bench::runMixer(source.load, name, 44100, period, plays);
             const double periodMs = granted * 1000.0 / rate;
             const auto cell = [](const Stats& s) {
                 char text[64];

@@ -6,8 +6,7 @@
 // after each time the native output went idle (a few seconds without sound). The device is the sink described
 // "Headset (USB) [2]" when it exists, else the system default. The library picks its output once per process, so each
 // cell is measured by a child process of this program (--cell).
-#include "../common/mixer_probe.h"
-#include "../common/timing.h"
+#include "../common/play_latency.h"
 #include "qlaudio.h"
 
 #include <SDL.h>
@@ -30,91 +29,13 @@
 
 namespace {
 
-using bench::g_mixerArmed;
-using bench::g_mixerFirstSound;
-using bench::jitter;
-using bench::nowNs;
 using bench::Stats;
-using bench::summarise;
-using bench::waitFor;
 
 constexpr uint32_t kPeriods[] = {128, 256, 512};
 constexpr const char* kPreferredSink = "Headset (USB) [2]";
 
 // Seconds the native output keeps running after the last sound, and a margin.
 constexpr int kIdleWaitMs = 4000;
-
-Stats runLibrary(const std::vector<uint8_t>& clip, int device, uint32_t period, int plays, uint32_t& granted,
-                 uint32_t& rate, bool afterIdle)
-{
-    qlaudio_set_period(period);
-    if (!BASS_Init(device, 44100, 0, nullptr, nullptr)) {
-        std::fprintf(stderr, "BASS_Init(%d) failed\n", device);
-        return {};
-    }
-    granted = qlaudio_period();
-    rate = qlaudio_rate();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::mt19937 rng(1);
-    std::vector<double> ms;
-    int missed = 0;
-    QlStream current = 0;
-    for (int i = 0; i < plays; ++i) {
-        if (afterIdle)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWaitMs));
-        jitter(rng);
-        BASS_ChannelStop(current);
-        BASS_StreamFree(current);
-        current = BASS_StreamCreateFile(1, clip.data(), 0, clip.size(), 0);
-        const int64_t t0 = nowNs();
-        BASS_ChannelPlay(current, 1);
-        BASS_ChannelSetAttribute(current, QLAUDIO_ATTRIB_VOLUME, 1.0f);
-        int64_t first = 0;
-        if (waitFor([&] { return qlaudio_first_sound_ns(current); }, first))
-            ms.push_back(static_cast<double>(first - t0) / 1e6);
-        else
-            ++missed;
-    }
-    BASS_Free();
-    return summarise(ms, missed);
-}
-
-Stats runMixer(const std::vector<uint8_t>& clip, const char* deviceName, uint32_t rate, uint32_t period, int plays)
-{
-    if (Mix_OpenAudioDevice(static_cast<int>(rate), AUDIO_F32SYS, 2, static_cast<int>(period), deviceName, 0) != 0) {
-        std::fprintf(stderr, "Mix_OpenAudioDevice failed: %s\n", Mix_GetError());
-        return {};
-    }
-    Mix_SetPostMix(bench::mixerPostMix, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::mt19937 rng(1);
-    std::vector<double> ms;
-    int missed = 0;
-    Mix_Music* current = nullptr;
-    for (int i = 0; i < plays; ++i) {
-        jitter(rng);
-        Mix_HaltMusic();
-        if (current)
-            Mix_FreeMusic(current);
-        current = Mix_LoadMUS_RW(SDL_RWFromConstMem(clip.data(), static_cast<int>(clip.size())), 1);
-        g_mixerFirstSound.store(0);
-        g_mixerArmed.store(true);
-        const int64_t t0 = nowNs();
-        Mix_PlayMusic(current, 0);
-        Mix_VolumeMusic(MIX_MAX_VOLUME);
-        int64_t first = 0;
-        if (current && waitFor([] { return g_mixerFirstSound.load(); }, first))
-            ms.push_back(static_cast<double>(first - t0) / 1e6);
-        else
-            ++missed;
-    }
-    Mix_HaltMusic();
-    if (current)
-        Mix_FreeMusic(current);
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_CloseAudio();
-    return summarise(ms, missed);
-}
 
 int findDevice(std::string& name)
 {
@@ -139,10 +60,16 @@ int cell(const std::vector<uint8_t>& clip, const std::string& kind, uint32_t per
     if (kind == "mixer") {
         if (Mix_Init(MIX_INIT_MP3) == 0)
             std::fprintf(stderr, "SDL2_mixer has no MP3 support: %s\n", Mix_GetError());
-        s = runMixer(clip, deviceName.empty() ? nullptr : deviceName.c_str(), rate, period, plays);
+        const bench::MusicLoader load = [&] {
+            return Mix_LoadMUS_RW(SDL_RWFromConstMem(clip.data(), static_cast<int>(clip.size())), 1);
+        };
+        s = bench::runMixer(load, deviceName.empty() ? nullptr : deviceName.c_str(), rate, period, plays,
+                            {.fromPlayCall = true});
         Mix_Quit();
     } else {
-        s = runLibrary(clip, device, period, plays, granted, rate, kind == "idle");
+        const bench::StreamMaker make = [&] { return BASS_StreamCreateFile(1, clip.data(), 0, clip.size(), 0); };
+        s = bench::runLibrary(make, device, period, plays, granted, rate,
+                              {.fromPlayCall = true, .idleWaitMs = kind == "idle" ? kIdleWaitMs : 0});
     }
     std::printf("%u %u %f %f %f %d\n", granted, rate, s.p50, s.p99, s.max, s.missed);
     return 0;
