@@ -3,10 +3,20 @@
 
 #include "board_adaptor.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMetaType>
+#include <QDeadlineTimer>
+#include <QThread>
 
 namespace remote {
+
+namespace {
+
+// A call that is still running when the program quits (a sound being opened) gets this long to finish.
+constexpr int kStopWaitMs = 3000;
+
+} // namespace
 
 QDBusArgument& operator<<(QDBusArgument& argument, const ButtonEntry& entry)
 {
@@ -72,6 +82,34 @@ bool publishBoardService(BoardService& service, QDBusConnection bus, QString* er
         *error = bus.lastError().isValid() ? bus.lastError().message()
                                            : QStringLiteral("the object path %1 is taken").arg(kObjectPath);
     return false;
+}
+
+bool serveBoardOnOwnThread(BoardActions actions, QDBusConnection bus, QString* error)
+{
+    // Made once and never destroyed, like the player the calls reach: a thread that outlives the wait at quit still
+    // finds them, and the process takes them with it.
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("board bus"));
+    auto* service = new BoardService(std::move(actions));
+    service->moveToThread(thread);
+    thread->start();
+
+    bool published = false;
+    QMetaObject::invokeMethod(
+        service, [service, bus, error, &published] { published = publishBoardService(*service, bus, error); },
+        Qt::BlockingQueuedConnection);
+    if (!published) {
+        thread->quit();
+        thread->wait();
+        return false;
+    }
+    // Calls still queued for the thread when it ends are not served; their callers see the board go away.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, [thread, bus]() mutable {
+        bus.unregisterObject(QString::fromLatin1(kObjectPath));
+        thread->quit();
+        thread->wait(QDeadlineTimer(kStopWaitMs));
+    });
+    return true;
 }
 
 } // namespace remote
