@@ -88,21 +88,17 @@ bool serveBoardOnOwnThread(BoardActions actions, QDBusConnection bus, QString* e
 {
     // Made once and never destroyed, like the player the calls reach: a thread that outlives the wait at quit still
     // finds them, and the process takes them with it.
-    auto* thread = new QThread;
-    thread->setObjectName(QStringLiteral("board bus"));
     auto* service = new BoardService(std::move(actions));
-    service->moveToThread(thread);
-    thread->start();
-
-    bool published = false;
-    QMetaObject::invokeMethod(
-        service, [service, bus, error, &published] { published = publishBoardService(*service, bus, error); },
-        Qt::BlockingQueuedConnection);
-    if (!published) {
-        thread->quit();
-        thread->wait();
+    if (!publishBoardService(*service, bus, error)) {
+        delete service;
         return false;
     }
+    // Registered while it still belongs to this thread, then handed over: the bus delivers each call to whatever
+    // thread its object lives on at that moment, and calls that came in meanwhile move along with it.
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("board bus"));
+    service->moveToThread(thread);
+    thread->start();
     // Calls still queued for the thread when it ends are not served; their callers see the board go away.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, [thread, bus]() mutable {
         bus.unregisterObject(QString::fromLatin1(kObjectPath));
