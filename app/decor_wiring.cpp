@@ -117,6 +117,33 @@ void startBounce(const std::shared_ptr<decor::BounceState>& state, QWidget* labe
     }
 }
 
+// The label's top on the GUI thread itself, for a run made at once.
+class DirectLabelTop : public decor::LabelTop {
+public:
+    explicit DirectLabelTop(QWidget* label) : m_label(label) {}
+    bool readTop(int& top) override
+    {
+        top = m_label->y();
+        return true;
+    }
+    bool writeTop(int top) override
+    {
+        m_label->move(m_label->x(), top);
+        return true;
+    }
+
+private:
+    QWidget* m_label;
+};
+
+// Hidden or minimised, nobody sees the slide: the run is made at once, without a thread or a step timer, so the label
+// rests where the slide would have left it and the next run starts from there.
+void settleBounce(decor::BounceState& state, QWidget* label)
+{
+    DirectLabelTop top(label);
+    decor::runBounce(state, top, [](std::chrono::milliseconds) {});
+}
+
 } // namespace
 
 void wireDecorations(MainWindow& window)
@@ -130,8 +157,11 @@ void wireDecorations(MainWindow& window)
         std::array{slide("图片框4"), slide("图片框5"), slide("图片框6")});
     auto bounce = std::make_shared<decor::BounceState>();
 
-    QObject::connect(clock, &QTimer::timeout, &window, [slideshow, bounce, contactLabel] {
-        startBounce(bounce, contactLabel);
+    QObject::connect(clock, &QTimer::timeout, &window, [&window, slideshow, bounce, contactLabel] {
+        if (window.isVisible() && !window.isMinimized())
+            startBounce(bounce, contactLabel);
+        else
+            settleBounce(*bounce, contactLabel);
         auto& boxes = *slideshow;
         decor::advanceSlideshow({&boxes[0], &boxes[1], &boxes[2]}, assets::slideshowPicture);
     });

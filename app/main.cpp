@@ -3,7 +3,6 @@
 #include "board_instance.h"
 #include "board_service.h"
 #include "button_sounds.h"
-#include "client.h"
 #include "command_line.h"
 #include "keyboard_backend.h"
 #include "links.h"
@@ -20,22 +19,19 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
+// The sound board itself, loaded by the program's front end (front_end.cpp) when the command line has no action.
+extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const remote::CommandLine command = remote::parseCommandLine(arguments);
-    // An action talks to the board that runs and returns: no window, no sound system.
+    const remote::CommandLine command = remote::parseCommandLine(std::vector<std::string>(argv, argv + argc));
     if (command.command != remote::Command::StartBoard)
-        remote::runClient(command, argc, argv);
+        return remote::kExitUsage; // the front end answers actions itself
 
     hotkeys::ShortcutMode shortcutMode = hotkeys::ShortcutMode::Auto;
-    if (!command.shortcuts.isEmpty()) {
-        const auto mode = hotkeys::parseShortcutMode(command.shortcuts.toStdString());
+    if (!command.shortcuts.empty()) {
+        const auto mode = hotkeys::parseShortcutMode(command.shortcuts);
         if (!mode) {
-            std::fprintf(stderr, "qinglan-sfx: bad option --shortcuts=%s\n\n%s", qPrintable(command.shortcuts),
-                         qPrintable(remote::usageText()));
+            std::fprintf(stderr, "qinglan-sfx: bad option --shortcuts=%s\n\n%s", command.shortcuts.c_str(),
+                         remote::usageText().c_str());
             return 2;
         }
         shortcutMode = *mode;

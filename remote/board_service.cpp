@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "board_service.h"
 
+#include "command_line.h"
+
 #include "board_adaptor.h"
 
 #include <QCoreApplication>
@@ -40,13 +42,7 @@ void registerBusTypes()
     qDBusRegisterMetaType<ButtonList>();
 }
 
-QString invalidButtonMessage(int button)
-{
-    return QStringLiteral("There is no sound button %1: the buttons are numbered %2 to %3.")
-        .arg(button)
-        .arg(kFirstButton)
-        .arg(kLastButton);
-}
+QString invalidButtonMessage(int button) { return QString::fromStdString(invalidButtonText(button)); }
 
 BoardService::BoardService(BoardActions actions, QObject* parent) : QObject(parent), m_actions(std::move(actions))
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "bus_names.h"
+
 #include <QDBusArgument>
 #include <QDBusContext>
 #include <QList>
@@ -10,13 +12,6 @@
 #include <functional>
 
 namespace remote {
-
-inline constexpr const char* kServiceName = "io.github.qinglan.sfx";
-inline constexpr const char* kObjectPath = "/io/github/qinglan/sfx";
-inline constexpr const char* kInterfaceName = "io.github.qinglan.sfx.Board";
-inline constexpr const char* kInvalidButtonError = "io.github.qinglan.sfx.Error.InvalidButton";
-inline constexpr int kFirstButton = 1;
-inline constexpr int kLastButton = 90;
 
 // One sound button as the bus lists it: its number, the caption the user sees on it and the user's own sound file on
 // it (empty for the built-in effect).

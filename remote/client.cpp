@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "client.h"
 
-#include "board_service.h"
+#include "bus_names.h"
 
-#include <QCoreApplication>
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDBusMetaType>
+#include <dbus/dbus.h>
 
-#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace remote {
 
@@ -16,49 +15,123 @@ namespace {
 
 constexpr int kCallTimeoutMs = 5000;
 
-void print(std::FILE* stream, const QString& text)
+struct ButtonEntry {
+    int number = 0;
+    std::string caption;
+    std::string ownFile;
+};
+
+void print(std::FILE* stream, const std::string& text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputs(text.c_str(), stream);
     std::fflush(stream);
 }
 
-int badArguments(std::FILE* err, const QString& why)
+int badArguments(std::FILE* err, const std::string& why)
 {
-    print(err, QStringLiteral("qinglan-sfx: %1\n\n").arg(why) + usageText());
+    print(err, "qinglan-sfx: " + why + "\n\n" + usageText());
     return kExitUsage;
 }
 
-// Calls one method of the board; on failure says why on err and gives the exit status in *status.
-bool callBoard(QDBusConnection& bus, const QString& method, const QVariantList& arguments, QDBusMessage& reply,
-               std::FILE* err, int* status)
-{
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
-                                       QString::fromLatin1(kInterfaceName), method);
-    call.setArguments(arguments);
-    call.setAutoStartService(false);
-    reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return true;
-    const QString name = reply.errorName();
-    if (name == QLatin1String(kInvalidButtonError)) {
-        *status = badArguments(err, reply.errorMessage());
-    } else if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-               name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
-        print(err, QStringLiteral("qinglan-sfx: no sound board is running in this session; start qinglan-sfx "
-                                  "without arguments first.\n"));
-        *status = kExitNoBoard;
-    } else {
-        print(err, QStringLiteral("qinglan-sfx: the running board did not answer (%1: %2).\n")
-                       .arg(name, reply.errorMessage()));
-        *status = kExitNoBoard;
+// The session bus connection of one action, closed when it goes.
+class Bus {
+public:
+    Bus() { dbus_error_init(&m_error); }
+    ~Bus()
+    {
+        if (m_connection != nullptr) {
+            dbus_connection_close(m_connection);
+            dbus_connection_unref(m_connection);
+        }
+        dbus_error_free(&m_error);
     }
-    return false;
+    Bus(const Bus&) = delete;
+    Bus& operator=(const Bus&) = delete;
+
+    // False with the reason in error() when there is no session bus to talk to.
+    bool connect()
+    {
+        m_connection = dbus_bus_get_private(DBUS_BUS_SESSION, &m_error);
+        if (m_connection == nullptr)
+            return false;
+        dbus_connection_set_exit_on_disconnect(m_connection, FALSE);
+        return true;
+    }
+    std::string error() const { return m_error.message != nullptr ? m_error.message : "unknown error"; }
+
+    // Calls one method of the board, with an int argument when button is not 0; on failure says why on err and gives
+    // the exit status in *status. The reply, when there is one, belongs to the caller.
+    DBusMessage* call(const char* method, int button, std::FILE* err, int* status)
+    {
+        DBusMessage* message = dbus_message_new_method_call(kServiceName, kObjectPath, kInterfaceName, method);
+        if (message == nullptr) {
+            print(err, "qinglan-sfx: out of memory\n");
+            *status = kExitNoBoard;
+            return nullptr;
+        }
+        dbus_message_set_auto_start(message, FALSE);
+        const dbus_int32_t argument = button;
+        if (button != 0)
+            dbus_message_append_args(message, DBUS_TYPE_INT32, &argument, DBUS_TYPE_INVALID);
+        DBusError error;
+        dbus_error_init(&error);
+        DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_connection, message, kCallTimeoutMs, &error);
+        dbus_message_unref(message);
+        if (reply != nullptr)
+            return reply;
+        const std::string name = error.name != nullptr ? error.name : "";
+        const std::string text = error.message != nullptr ? error.message : "";
+        dbus_error_free(&error);
+        if (name == kInvalidButtonError) {
+            *status = badArguments(err, text);
+        } else if (name == DBUS_ERROR_SERVICE_UNKNOWN || name == DBUS_ERROR_NAME_HAS_NO_OWNER) {
+            print(err, "qinglan-sfx: no sound board is running in this session; start qinglan-sfx without arguments "
+                       "first.\n");
+            *status = kExitNoBoard;
+        } else {
+            print(err, "qinglan-sfx: the running board did not answer (" + name + ": " + text + ").\n");
+            *status = kExitNoBoard;
+        }
+        return nullptr;
+    }
+
+private:
+    DBusConnection* m_connection = nullptr;
+    DBusError m_error;
+};
+
+// The buttons of a Buttons reply, a(iss); false when the reply has another shape.
+bool readButtons(DBusMessage* reply, std::vector<ButtonEntry>* buttons)
+{
+    if (std::strcmp(dbus_message_get_signature(reply), "a(iss)") != 0)
+        return false;
+    DBusMessageIter top;
+    DBusMessageIter array;
+    dbus_message_iter_init(reply, &top);
+    dbus_message_iter_recurse(&top, &array);
+    while (dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT) {
+        DBusMessageIter fields;
+        dbus_message_iter_recurse(&array, &fields);
+        ButtonEntry entry;
+        dbus_int32_t number = 0;
+        const char* text = nullptr;
+        dbus_message_iter_get_basic(&fields, &number);
+        entry.number = number;
+        dbus_message_iter_next(&fields);
+        dbus_message_iter_get_basic(&fields, &text);
+        entry.caption = text;
+        dbus_message_iter_next(&fields);
+        dbus_message_iter_get_basic(&fields, &text);
+        entry.ownFile = text;
+        buttons->push_back(std::move(entry));
+        dbus_message_iter_next(&array);
+    }
+    return true;
 }
 
 } // namespace
 
-int runAction(const CommandLine& line, QDBusConnection bus, std::FILE* out, std::FILE* err)
+int runAction(const CommandLine& line, std::FILE* out, std::FILE* err)
 {
     switch (line.command) {
     case Command::Invalid:
@@ -67,7 +140,7 @@ int runAction(const CommandLine& line, QDBusConnection bus, std::FILE* out, std:
         print(out, usageText());
         return kExitDone;
     case Command::Version:
-        print(out, QStringLiteral("qinglan-sfx %1\n").arg(QStringLiteral(QL_VERSION)));
+        print(out, "qinglan-sfx " QL_VERSION "\n");
         return kExitDone;
     case Command::StartBoard:
         return kExitUsage; // not an action; main starts the board itself
@@ -75,41 +148,44 @@ int runAction(const CommandLine& line, QDBusConnection bus, std::FILE* out, std:
         break;
     }
 
-    if (!bus.isConnected()) {
-        print(err, QStringLiteral("qinglan-sfx: no sound board is running: there is no session bus (%1).\n")
-                       .arg(bus.lastError().message()));
+    Bus bus;
+    if (!bus.connect()) {
+        print(err, "qinglan-sfx: no sound board is running: there is no session bus (" + bus.error() + ").\n");
         return kExitNoBoard;
     }
-    registerBusTypes();
-    QDBusMessage reply;
     int status = kExitDone;
-    switch (line.command) {
-    case Command::Stop:
-        return callBoard(bus, QStringLiteral("Stop"), {}, reply, err, &status) ? kExitDone : status;
-    case Command::Toggle:
-        return callBoard(bus, QStringLiteral("ToggleWindow"), {}, reply, err, &status) ? kExitDone : status;
-    case Command::Show:
-        return callBoard(bus, QStringLiteral("ShowWindow"), {}, reply, err, &status) ? kExitDone : status;
-    case Command::Play:
-    case Command::List:
-        break;
-    default:
-        return kExitUsage;
+    const char* simple = line.command == Command::Stop     ? "Stop"
+                         : line.command == Command::Toggle ? "ToggleWindow"
+                         : line.command == Command::Show   ? "ShowWindow"
+                                                           : nullptr;
+    if (simple != nullptr) {
+        DBusMessage* reply = bus.call(simple, 0, err, &status);
+        if (reply == nullptr)
+            return status;
+        dbus_message_unref(reply);
+        return kExitDone;
     }
+    if (line.command != Command::Play && line.command != Command::List)
+        return kExitUsage;
 
     int button = line.button;
-    if (line.command == Command::List || !line.caption.isEmpty()) {
-        if (!callBoard(bus, QStringLiteral("Buttons"), {}, reply, err, &status))
+    if (line.command == Command::List || !line.caption.empty()) {
+        DBusMessage* reply = bus.call("Buttons", 0, err, &status);
+        if (reply == nullptr)
             return status;
-        ButtonList buttons;
-        if (reply.arguments().size() == 1)
-            qvariant_cast<QDBusArgument>(reply.arguments().first()) >> buttons;
+        std::vector<ButtonEntry> buttons;
+        const bool read = readButtons(reply, &buttons);
+        dbus_message_unref(reply);
+        if (!read) {
+            print(err, "qinglan-sfx: the running board gave an unexpected list of buttons.\n");
+            return kExitNoBoard;
+        }
         if (line.command == Command::List) {
-            QString text;
+            std::string text;
             // A button with a sound file of the user's shows it in a third column.
             for (const ButtonEntry& entry : buttons) {
-                text += QStringLiteral("%1\t%2").arg(entry.number).arg(entry.caption);
-                text += entry.ownFile.isEmpty() ? QStringLiteral("\n") : QStringLiteral("\t%1\n").arg(entry.ownFile);
+                text += std::to_string(entry.number) + "\t" + entry.caption;
+                text += entry.ownFile.empty() ? "\n" : "\t" + entry.ownFile + "\n";
             }
             print(out, text);
             return kExitDone;
@@ -121,25 +197,13 @@ int runAction(const CommandLine& line, QDBusConnection bus, std::FILE* out, std:
             }
         }
         if (button == 0)
-            return badArguments(
-                err, QStringLiteral("No sound button has the caption '%1' (--list shows them).").arg(line.caption));
+            return badArguments(err, "No sound button has the caption '" + line.caption + "' (--list shows them).");
     }
-    return callBoard(bus, QStringLiteral("Play"), {button}, reply, err, &status) ? kExitDone : status;
-}
-
-void runClient(const CommandLine& line, int& argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    const bool needsBus =
-        line.command != Command::Invalid && line.command != Command::Help && line.command != Command::Version;
-    const int status =
-        runAction(line, needsBus ? QDBusConnection::sessionBus() : QDBusConnection(QString()), stdout, stderr);
-    // Ends here, without running static destructors: Qt D-Bus's own thread may still be delivering the bus's
-    // greeting signals and would meet a half torn-down type registry (a stray warning on stderr). Nothing of the
-    // client's needs cleaning up; its output is flushed.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(status);
+    DBusMessage* reply = bus.call("Play", button, err, &status);
+    if (reply == nullptr)
+        return status;
+    dbus_message_unref(reply);
+    return kExitDone;
 }
 
 } // namespace remote

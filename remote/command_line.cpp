@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "command_line.h"
 
-#include "board_service.h"
+#include "bus_names.h"
 
-#include <QCommandLineParser>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
 
 namespace remote {
 
 namespace {
 
-CommandLine invalid(QString why)
+CommandLine invalid(std::string why)
 {
     CommandLine line;
     line.command = Command::Invalid;
@@ -17,82 +20,180 @@ CommandLine invalid(QString why)
     return line;
 }
 
-} // namespace
-
-QString usageText()
+// Whether a space (ASCII or Unicode) starts at text[at]; its length in bytes in *length.
+bool isSpaceAt(std::string_view text, std::size_t at, std::size_t* length)
 {
-    return QStringLiteral("Usage: qinglan-sfx [--shortcuts=auto|x11|portal|none]   start the sound board\n"
-                          "       qinglan-sfx ACTION                             control the board that runs\n"
-                          "\n"
-                          "Actions:\n"
-                          "  --play N|CAPTION  play sound button N (1 to 90), or the first button with that caption\n"
-                          "  --stop            stop the effect that is playing\n"
-                          "  --toggle          hide the window, or show it when hidden\n"
-                          "  --show            show and raise the window\n"
-                          "  --list            print the number and caption of every sound button\n"
-                          "  --help            print this text\n"
-                          "  --version         print the program's version\n"
-                          "\n"
-                          "Exit status: 0 done, 1 no board is running, 2 bad arguments.\n");
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == ' ' || (byte >= '\t' && byte <= '\r')) {
+        *length = 1;
+        return true;
+    }
+    // The UTF-8 spaces beyond ASCII a caption may be typed with: no-break, en/em..., ideographic and the like.
+    static constexpr std::string_view kWide[] = {
+        "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+        "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+        "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
+    };
+    for (std::string_view space : kWide) {
+        if (text.substr(at, space.size()) == space) {
+            *length = space.size();
+            return true;
+        }
+    }
+    return false;
 }
 
-CommandLine parseCommandLine(const QStringList& arguments)
+std::string trimmed(std::string_view text)
 {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption play(QStringLiteral("play"), QString(), QStringLiteral("N|CAPTION"));
-    const QCommandLineOption stop(QStringLiteral("stop"));
-    const QCommandLineOption toggle(QStringLiteral("toggle"));
-    const QCommandLineOption show(QStringLiteral("show"));
-    const QCommandLineOption list(QStringLiteral("list"));
-    const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    const QCommandLineOption shortcuts(QStringLiteral("shortcuts"), QString(), QStringLiteral("MODE"));
-    parser.addOptions({play, stop, toggle, show, list, help, version, shortcuts});
+    std::size_t length = 0;
+    while (!text.empty() && isSpaceAt(text, 0, &length))
+        text.remove_prefix(length);
+    bool trailing = true;
+    while (!text.empty() && trailing) {
+        trailing = false;
+        for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+            if (isSpaceAt(text, text.size() - back, &length) && length == back) {
+                text.remove_suffix(back);
+                trailing = true;
+                break;
+            }
+        }
+    }
+    return std::string(text);
+}
 
-    if (!parser.parse(arguments))
-        return invalid(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        return invalid(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+// A whole decimal int, with an optional sign; false for anything else, including numbers too large for an int.
+bool toInt(const std::string& text, int* value)
+{
+    if (text.empty() || text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size() || number < INT_MIN || number > INT_MAX)
+        return false;
+    *value = static_cast<int>(number);
+    return true;
+}
 
-    const std::pair<const QCommandLineOption*, Command> actions[] = {
-        {&play, Command::Play}, {&stop, Command::Stop}, {&toggle, Command::Toggle},   {&show, Command::Show},
-        {&list, Command::List}, {&help, Command::Help}, {&version, Command::Version},
+enum Slot { kPlay, kStop, kToggle, kShow, kList, kHelp, kVersion, kShortcuts, kSlots };
+
+struct Option {
+    std::string_view name;
+    Slot slot;
+    bool takesValue;
+};
+
+constexpr Option kOptions[] = {
+    {"play", kPlay, true},  {"stop", kStop, false},       {"toggle", kToggle, false},
+    {"show", kShow, false}, {"list", kList, false},       {"help", kHelp, false},
+    {"h", kHelp, false},    {"version", kVersion, false}, {"shortcuts", kShortcuts, true},
+};
+
+} // namespace
+
+std::string usageText()
+{
+    return "Usage: qinglan-sfx [--shortcuts=auto|x11|portal|none]   start the sound board\n"
+           "       qinglan-sfx ACTION                             control the board that runs\n"
+           "\n"
+           "Actions:\n"
+           "  --play N|CAPTION  play sound button N (1 to 90), or the first button with that caption\n"
+           "  --stop            stop the effect that is playing\n"
+           "  --toggle          hide the window, or show it when hidden\n"
+           "  --show            show and raise the window\n"
+           "  --list            print the number and caption of every sound button\n"
+           "  --help            print this text\n"
+           "  --version         print the program's version\n"
+           "\n"
+           "Exit status: 0 done, 1 no board is running, 2 bad arguments.\n";
+}
+
+std::string invalidButtonText(int button)
+{
+    return "There is no sound button " + std::to_string(button) + ": the buttons are numbered " +
+           std::to_string(kFirstButton) + " to " + std::to_string(kLastButton) + ".";
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> values[kSlots]; // one entry per time an option is given: its value, or "" for a flag
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            positional.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string_view name(argument);
+        name.remove_prefix(name.starts_with("--") ? 2 : 1);
+        const std::size_t equals = name.find('=');
+        const bool inlineValue = equals != std::string_view::npos;
+        const std::string_view value = inlineValue ? name.substr(equals + 1) : std::string_view();
+        if (inlineValue)
+            name = name.substr(0, equals);
+
+        const Option* option = nullptr;
+        for (const Option& candidate : kOptions)
+            option = candidate.name == name ? &candidate : option;
+        if (option == nullptr)
+            return invalid("Unknown option '" + std::string(name) + "'.");
+        if (option->takesValue) {
+            if (inlineValue)
+                values[option->slot].emplace_back(value);
+            else if (i + 1 < arguments.size())
+                values[option->slot].push_back(arguments[++i]);
+            else
+                return invalid("Missing value after '" + argument + "'.");
+        } else {
+            if (inlineValue)
+                return invalid("Unexpected value after '" + argument.substr(0, argument.find('=')) + "'.");
+            values[option->slot].emplace_back();
+        }
+    }
+    if (!positional.empty())
+        return invalid("Unexpected argument '" + positional.front() + "'.");
+
+    constexpr std::pair<Slot, Command> kActions[] = {
+        {kPlay, Command::Play}, {kStop, Command::Stop}, {kToggle, Command::Toggle},   {kShow, Command::Show},
+        {kList, Command::List}, {kHelp, Command::Help}, {kVersion, Command::Version},
     };
     CommandLine line;
-    int given = 0;
-    for (const auto& [option, command] : actions) {
-        const qsizetype times =
-            parser.values(*option).size() + (option->valueName().isEmpty() && parser.isSet(*option));
-        if (times > 0) {
+    std::size_t given = 0;
+    for (const auto& [slot, command] : kActions) {
+        if (!values[slot].empty()) {
             line.command = command;
-            given += static_cast<int>(times);
+            given += values[slot].size();
         }
     }
     if (given > 1)
-        return invalid(QStringLiteral("Give one action at a time."));
+        return invalid("Give one action at a time.");
 
-    const QStringList shortcutValues = parser.values(shortcuts);
+    const std::vector<std::string>& shortcutValues = values[kShortcuts];
     if (shortcutValues.size() > 1)
-        return invalid(QStringLiteral("Give --shortcuts once."));
-    if (!shortcutValues.isEmpty()) {
+        return invalid("Give --shortcuts once.");
+    if (!shortcutValues.empty()) {
         if (line.command != Command::StartBoard)
-            return invalid(QStringLiteral("--shortcuts is for starting the board, not with an action."));
-        line.shortcuts = shortcutValues.first();
-        if (line.shortcuts.isEmpty())
-            return invalid(QStringLiteral("--shortcuts needs a value: auto, x11, portal or none."));
+            return invalid("--shortcuts is for starting the board, not with an action.");
+        line.shortcuts = shortcutValues.front();
+        if (line.shortcuts.empty())
+            return invalid("--shortcuts needs a value: auto, x11, portal or none.");
     }
 
     if (line.command == Command::Play) {
-        const QString target = parser.value(play).trimmed();
-        bool number = false;
-        const int button = target.toInt(&number);
-        if (number) {
+        const std::string target = trimmed(values[kPlay].front());
+        int button = 0;
+        if (toInt(target, &button)) {
             if (button < kFirstButton || button > kLastButton)
-                return invalid(invalidButtonMessage(button));
+                return invalid(invalidButtonText(button));
             line.button = button;
-        } else if (target.isEmpty()) {
-            return invalid(QStringLiteral("--play needs a button number (1 to 90) or a caption."));
+        } else if (target.empty()) {
+            return invalid("--play needs a button number (1 to 90) or a caption.");
         } else {
             line.caption = target;
         }

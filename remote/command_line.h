@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
+// Plain C++ on purpose: the program's front end parses its command line before it loads any toolkit.
 namespace remote {
 
 // Exit statuses of the command line.
@@ -25,16 +26,20 @@ enum class Command {
 
 struct CommandLine {
     Command command = Command::StartBoard;
-    int button = 0;    // Play by number: 1 to 90
-    QString caption;   // Play by caption: resolved against the running board's buttons
-    QString shortcuts; // --shortcuts=VALUE as given, for the board; empty when absent
-    QString error;
+    int button = 0;        // Play by number: 1 to 90
+    std::string caption;   // Play by caption (UTF-8): resolved against the running board's buttons
+    std::string shortcuts; // --shortcuts=VALUE as given, for the board; empty when absent
+    std::string error;
 };
 
 // The rules of the command line, without touching the bus: arguments as main receives them, program name first.
-CommandLine parseCommandLine(const QStringList& arguments);
+// Options are long, with one dash or two; a value follows after '=' or as the next argument; "--" ends the options.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage text printed by --help and after a bad argument.
-QString usageText();
+std::string usageText();
+
+// The message that names the valid button range, for the bus error and the command line alike.
+std::string invalidButtonText(int button);
 
 } // namespace remote

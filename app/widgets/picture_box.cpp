@@ -32,27 +32,53 @@ void PictureBox::setPictureBytes(const QByteArray& fileImage)
         qToLittleEndian<std::int32_t>(1, m_blob.data());
         qToLittleEndian<std::int32_t>(static_cast<std::int32_t>(fileImage.size()), m_blob.data() + 4);
         m_blob.append(fileImage);
-
-        m_buffer.setData(fileImage);
-        m_buffer.open(QIODevice::ReadOnly);
-        QImageReader probe(&m_buffer);
-        if (probe.supportsAnimation() && probe.imageCount() != 1) {
-            m_buffer.seek(0);
-            m_movie = new QMovie(&m_buffer, QByteArray(), this);
-            m_movie->setCacheMode(QMovie::CacheAll);
-            connect(m_movie, &QMovie::frameChanged, this, [this] {
-                m_scaled = QPixmap();
-                update();
-            });
-            // The badge runs without end even when the file asks for a fixed number of loops.
-            connect(m_movie, &QMovie::finished, m_movie, &QMovie::start);
-            m_movie->start();
-        } else {
-            m_buffer.close();
-            m_image = QImage::fromData(fileImage);
-        }
+        // Off screen (hidden, minimised, another page) the bytes wait: they are decoded when the box is shown.
+        m_undecoded = true;
+        if (m_onScreen)
+            decode();
     }
     update();
+}
+
+void PictureBox::decode()
+{
+    m_undecoded = false;
+    const QByteArray fileImage = m_blob.mid(assets::kBlobHeaderSize);
+    m_buffer.setData(fileImage);
+    m_buffer.open(QIODevice::ReadOnly);
+    QImageReader probe(&m_buffer);
+    if (probe.supportsAnimation() && probe.imageCount() != 1) {
+        m_buffer.seek(0);
+        m_movie = new QMovie(&m_buffer, QByteArray(), this);
+        m_movie->setCacheMode(QMovie::CacheAll);
+        connect(m_movie, &QMovie::frameChanged, this, [this] {
+            m_scaled = QPixmap();
+            update();
+        });
+        // The badge runs without end even when the file asks for a fixed number of loops.
+        connect(m_movie, &QMovie::finished, m_movie, &QMovie::start);
+        m_movie->start();
+    } else {
+        m_buffer.close();
+        m_image = QImage::fromData(fileImage);
+    }
+}
+
+void PictureBox::showEvent(QShowEvent*)
+{
+    m_onScreen = true;
+    if (m_undecoded)
+        decode();
+    else if (m_movie)
+        m_movie->setPaused(false);
+}
+
+// Also sent, spontaneously, when the window is minimised: the animation then stops decoding frames.
+void PictureBox::hideEvent(QHideEvent*)
+{
+    m_onScreen = false;
+    if (m_movie)
+        m_movie->setPaused(true);
 }
 
 void PictureBox::clear()
@@ -67,6 +93,7 @@ void PictureBox::clear()
         m_buffer.close();
     m_buffer.setData(QByteArray());
     m_blob.clear();
+    m_undecoded = false;
     m_image = QImage();
     m_scaled = QPixmap();
 }
@@ -86,6 +113,12 @@ void PictureBox::paintEvent(QPaintEvent*)
         if (m_background.isValid())
             painter.fillRect(rect(), m_background);
         return;
+    }
+    // Painted while off screen (a grab): decoded now, the animation left paused.
+    if (m_undecoded) {
+        decode();
+        if (m_movie && !m_onScreen)
+            m_movie->setPaused(true);
     }
     if (m_scaled.size() != size()) {
         const QImage image = currentImage();

@@ -32,6 +32,8 @@ public:
     // Shown only where there is no picture; an invalid colour leaves the parent's surface visible.
     void setBackgroundColour(const QColor& colour);
     bool hasPicture() const { return !m_blob.isEmpty(); }
+    // False while the picture given waits off screen to be decoded.
+    bool isDecoded() const { return !m_undecoded; }
 
 signals:
     void mouseMoved();
@@ -40,11 +42,14 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void clear();
+    void decode();
     QImage currentImage() const;
 
     QByteArray m_blob;
@@ -53,6 +58,8 @@ private:
     QImage m_image;
     QPixmap m_scaled; // the current frame at the box's size; repaints while hovering stay cheap
     QColor m_background;
+    bool m_onScreen = false;  // between a show event and a hide event (a minimised window's boxes are off screen)
+    bool m_undecoded = false; // m_blob holds a picture not decoded yet
 };
 
 } // namespace app

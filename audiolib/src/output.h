@@ -7,8 +7,8 @@
 
 namespace qlaudio {
 
-// Fills `frames` interleaved stereo float frames; runs on the backend's real-time thread.
-using RenderFn = void (*)(void* user, float* out, size_t frames);
+// Fills `frames` interleaved stereo float frames; runs on the backend's real-time thread. True while any stream plays.
+using RenderFn = bool (*)(void* user, float* out, size_t frames);
 
 // The sound system behind the library: lists outputs and keeps at most one of them open.
 class Output {
@@ -31,8 +31,15 @@ public:
     virtual uint32_t periodFrames() const = 0;
     // Rate the open device mixes at: the output's own rate when the sound system tells it, else the one asked for.
     virtual uint32_t rate() const = 0;
+    // A stream was asked to play (any thread, never blocks): an output that went idle runs again.
+    virtual void wake() {}
 };
 
+// The output in use: PipeWire's own when its server answers, else SDL's. QLAUDIO_OUTPUT=pipewire|sdl forces one.
 Output& systemOutput();
+Output& sdlOutput();
+Output& pipewireOutput();
+// True when a PipeWire server answers (the connection is kept for pipewireOutput()).
+bool pipewireServerAnswers();
 
 } // namespace qlaudio

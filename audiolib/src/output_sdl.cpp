@@ -133,7 +133,7 @@ private:
 
 } // namespace
 
-Output& systemOutput()
+Output& sdlOutput()
 {
     static SdlOutput output;
     return output;

@@ -13,6 +13,8 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -75,6 +77,19 @@ struct Library {
     std::atomic<uint64_t> callbackSeq{0};
 };
 
+Output& chooseOutput()
+{
+    const char* forced = std::getenv("QLAUDIO_OUTPUT");
+    if (forced && std::strcmp(forced, "sdl") == 0)
+        return sdlOutput();
+    if (forced && std::strcmp(forced, "pipewire") == 0)
+        return pipewireOutput();
+    // A driver chosen for SDL (its disk and dummy drivers in tests, or the user's pick) goes through SDL.
+    if (std::getenv("SDL_AUDIODRIVER"))
+        return sdlOutput();
+    return pipewireServerAnswers() ? pipewireOutput() : sdlOutput();
+}
+
 // Never destroyed: a call from a detached thread or the device thread may come during process exit.
 Library& lib()
 {
@@ -82,19 +97,23 @@ Library& lib()
     return *instance;
 }
 
-void render(void* user, float* out, size_t frames)
+bool render(void* user, float* out, size_t frames)
 {
     auto& l = *static_cast<Library*>(user);
     l.callbackSeq.fetch_add(1);
     std::fill(out, out + 2 * frames, 0.0f);
+    bool playing = false;
     const size_t used = l.slotsInUse.load();
     for (size_t i = 0; i < used; ++i) {
-        if (Stream* s = l.slots[i].load())
+        if (Stream* s = l.slots[i].load()) {
             s->mixInto(out, frames);
+            playing = playing || s->isPlaying();
+        }
     }
     for (size_t i = 0; i < 2 * frames; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
     l.callbackSeq.fetch_add(1);
+    return playing;
 }
 
 // Caller holds l.mutex.
@@ -209,6 +228,14 @@ void openOnBackend(Library& l, BackendJob& job, uint64_t generation, int32_t dev
 }
 
 } // namespace
+
+// Chosen once, on the backend thread's first call.
+Output& systemOutput()
+{
+    static Output& output = chooseOutput();
+    return output;
+}
+
 } // namespace qlaudio
 
 using namespace qlaudio;
@@ -366,6 +393,8 @@ int BASS_ChannelPlay(QlStream handle, int restart)
     if (!s)
         return 0;
     s->play(restart != 0);
+    if (l.device > 0 || l.device == -1)
+        systemOutput().wake();
     return 1;
 }
 

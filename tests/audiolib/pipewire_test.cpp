@@ -118,4 +118,120 @@ TEST_F(PipeWire, ClipIsHeardOnThePickedSinkOnly)
     EXPECT_GT(onPicked, 1000 * (onOther + 1e-12));
 }
 
+// The state of this process's output stream node on the server ("running", "idle", ...), or "" when it has none.
+std::string streamNodeState()
+{
+    const std::string cmd =
+        "pw-dump 2>/dev/null | /usr/bin/python3 -c '"
+        "import json, sys\n"
+        "objs = json.load(sys.stdin)\n"
+        "clients = {o[\"id\"] for o in objs if o.get(\"type\", \"\").endswith(\"Client\")"
+        " and str((o.get(\"info\") or {}).get(\"props\", {}).get(\"application.process.id\")) == \"" +
+        std::to_string(getpid()) +
+        "\"}\n"
+        "for o in objs:\n"
+        "    i = o.get(\"info\") or {}\n"
+        "    p = i.get(\"props\") or {}\n"
+        "    if p.get(\"media.class\") == \"Stream/Output/Audio\" and p.get(\"client.id\") in clients:\n"
+        "        print(i.get(\"state\"))\n'";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe)
+        return {};
+    char line[64] = {};
+    const bool got = std::fgets(line, sizeof(line), pipe) != nullptr;
+    pclose(pipe);
+    std::string state = got ? line : "";
+    while (!state.empty() && (state.back() == '\n' || state.back() == '\r'))
+        state.pop_back();
+    return state;
+}
+
+// Nothing plays for a few seconds: the stream stops running, so neither side wakes for silence. A play runs it again
+// and the whole clip is heard, its start included.
+TEST_F(PipeWire, OutputIdlesWhenNothingPlaysAndWakesForAPlay)
+{
+    if (std::getenv("QLAUDIO_OUTPUT") && std::string(std::getenv("QLAUDIO_OUTPUT")) == "sdl")
+        GTEST_SKIP() << "the SDL output never idles";
+    const auto listed = devices();
+    ASSERT_TRUE(listed.count(kSinks[1]));
+    ASSERT_TRUE(BASS_Init(listed.at(kSinks[1]), 44100, 0, nullptr, nullptr));
+    const auto& bytes = qltest::clip("tone_440");
+    const QlStream h = BASS_StreamCreateFile(1, bytes.data(), 0, bytes.size(), 0);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(streamNodeState(), "running");
+    const auto waitForState = [](const std::string& wanted, int seconds) {
+        for (int i = 0; i < seconds * 10; ++i) {
+            if (streamNodeState() == wanted)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitForState("idle", 6)) << "the stream still runs with nothing playing";
+
+    MonitorCapture picked("sink2", 2.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(BASS_ChannelPlay(h, 1));
+    EXPECT_EQ(streamNodeState(), "running");
+    EXPECT_TRUE(qltest::waitUntilFinished(h));
+    const auto heard = picked.finish();
+    BASS_Free();
+    // The clip is heard whole: from its first sound to its last as long as it decodes (give or take its fades).
+    const auto [first, last] = qltest::soundingRange(heard, 0.01f);
+    const double clipSeconds =
+        static_cast<double>(qlaudio_decode(bytes.data(), bytes.size(), 48000, nullptr, nullptr)) / 48000.0;
+    EXPECT_NEAR((last - first) / 48000.0, clipSeconds, 0.06);
+}
+
+// A stored device number picks the same sink with either output: the numbers and names of the native output and of
+// SDL's on the same server, with the default sink in either place.
+struct NumberingCase {
+    const char* defaultSink;
+    const char* defaultDescription;
+};
+
+class OutputNumbering : public PipeWire, public testing::WithParamInterface<NumberingCase> {
+protected:
+    void TearDown() override { std::system("pactl set-default-sink sink1"); }
+
+    static std::vector<std::string> listWith(const char* output)
+    {
+        const std::string cmd = std::string("env -u SDL_AUDIODRIVER QLAUDIO_OUTPUT=") + output + " " QL_LIST_DEVICES;
+        FILE* pipe = popen(cmd.c_str(), "r");
+        std::vector<std::string> lines;
+        char line[512];
+        while (pipe && std::fgets(line, sizeof(line), pipe))
+            lines.emplace_back(line);
+        if (pipe)
+            pclose(pipe);
+        return lines;
+    }
+};
+
+TEST_P(OutputNumbering, SameNumbersAndNamesWithEitherOutput)
+{
+    const NumberingCase& c = GetParam();
+    ASSERT_EQ(std::system((std::string("pactl set-default-sink ") + c.defaultSink).c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto native = listWith("pipewire");
+    const auto sdl = listWith("sdl");
+    ASSERT_GE(native.size(), 3u);
+    EXPECT_EQ(native, sdl);
+    // The default sink heads both lists.
+    EXPECT_EQ(native[0], std::string("1\tdefault\t") + c.defaultDescription + "\tpipewire\n");
+    for (const char* name : kSinks) {
+        size_t found = 0;
+        for (const auto& line : native)
+            found += line.find(std::string("\t") + name + "\t") != std::string::npos;
+        EXPECT_EQ(found, 1u) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, OutputNumbering,
+                         testing::Values(NumberingCase{"sink1", "Speakers One"},
+                                         NumberingCase{"sink3", "Loopback Three"}),
+                         [](const testing::TestParamInfo<NumberingCase>& info) {
+                             return std::string(info.param.defaultSink);
+                         });
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMovie>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -83,6 +84,76 @@ TEST(WindowSlideshow, TicksWhileHiddenStillAdvance)
     EXPECT_EQ(w.box("图片框5")->picture(), blobLayout(assets::slideshowPicture(12)));
     EXPECT_EQ(w.box("图片框6")->picture(), blobLayout(assets::slideshowPicture(19)));
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Hidden or minimised window
+
+// Paint events of a window and everything in it.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && object->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(object);
+            paints += widget == m_window || m_window->isAncestorOf(widget);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+struct OffScreenCase {
+    const char* name;
+    void (*leave)(QWidget&);
+    void (*back)(QWidget&);
+};
+
+class WindowOffScreen : public testing::TestWithParam<OffScreenCase> {};
+
+// Off screen the window draws and decodes nothing (the badge's animation included), yet the slideshow and the
+// bounce keep to their rules, so the window is right the moment it is back.
+TEST_P(WindowOffScreen, DrawsNothingAndIsRightWhenBack)
+{
+    ShownWindow w;
+    w.selectPage(3); // the slideshow's page
+    QMovie* badge = w.box("图片框8")->findChild<QMovie*>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->state(), QMovie::Running);
+    GetParam().leave(*w.window);
+    QTest::qWait(50);
+    const int frame = badge->currentFrameNumber();
+    {
+        PaintCounter counter(w.window.get());
+        for (int i = 0; i < 3; ++i)
+            w.tick();
+        QTest::qWait(400);
+        EXPECT_EQ(counter.paints, 0);
+    }
+    EXPECT_NE(badge->state(), QMovie::Running);
+    EXPECT_EQ(badge->currentFrameNumber(), frame);
+    EXPECT_FALSE(w.box("图片框4")->isDecoded()) << "a picture nobody sees was decoded";
+
+    GetParam().back(*w.window);
+    EXPECT_EQ(w.label()->y(), -19) << "three slides: the label rests at the second line";
+    EXPECT_EQ(w.box("图片框4")->picture(), blobLayout(assets::slideshowPicture(4)));
+    EXPECT_TRUE(w.box("图片框4")->isDecoded());
+    EXPECT_EQ(badge->state(), QMovie::Running);
+    w.tick();
+    EXPECT_TRUE(waitFor([&] { return w.label()->y() == 1; })) << "the next slide goes back down, step by step";
+}
+
+// Hidden only: the offscreen platform keeps exposing and painting a minimised window, which a real desktop does not.
+INSTANTIATE_TEST_SUITE_P(
+    Window, WindowOffScreen,
+    testing::Values(OffScreenCase{"Hidden", [](QWidget& w) { w.hide(); }, [](QWidget& w) { w.show(); }}),
+    [](const testing::TestParamInfo<OffScreenCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
 // Hover zoom

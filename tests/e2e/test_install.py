@@ -39,6 +39,22 @@ class Installed(E2ETest):
         self.programs.append(p)
         return p.start()
 
+    def test_an_action_runs_the_installed_program_and_a_missing_board_is_one_line(self):
+        program = os.path.join(self.prefix, "libexec/qinglan-sfx/qinglan-sfx")
+        env = dict(os.environ, XDG_DATA_HOME=self.data_home)
+        done = subprocess.run([os.path.join(self.prefix, "bin/qinglan-sfx"), "--version"], capture_output=True,
+                              text=True, timeout=15, env=env)
+        self.assertEqual((done.returncode, done.stdout), (0, "qinglan-sfx 1.0.0\n"), done.stderr)
+        self.assertFalse(os.path.exists(self.data_home), "an action makes no per-user copy")
+
+        os.remove(os.path.join(os.path.dirname(program), "libqinglan-sfx-board.so"))
+        done = subprocess.run([program], capture_output=True, text=True, timeout=15, env=env)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+        self.assertIn("cannot load the sound board", done.stderr)
+        self.assertEqual(subprocess.run([program, "--stop"], capture_output=True, env=env).returncode, 1,
+                         "actions need no board library")
+
     def test_pick_survives_a_restart_and_an_upgrade(self):
         subprocess.run(["chmod", "-R", "a-w", self.prefix], check=True)  # as a system-wide install is to a user
         p = self.launch()

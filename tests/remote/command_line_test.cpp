@@ -3,17 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using remote::Command;
 
 struct Case {
     const char* name;
-    QStringList arguments; // after the program name
+    std::vector<std::string> arguments; // after the program name
     Command command;
     int button = 0;
-    QString caption = {};
-    QString shortcuts = {};
+    std::string caption = {};
+    std::string shortcuts = {};
     const char* errorMentions = ""; // Invalid: a piece of the message
 };
 
@@ -24,15 +27,17 @@ class CommandLineRules : public testing::TestWithParam<Case> {};
 TEST_P(CommandLineRules, Parse)
 {
     const Case& c = GetParam();
-    const remote::CommandLine line = remote::parseCommandLine(QStringList{QStringLiteral("qinglan-sfx")} + c.arguments);
-    EXPECT_EQ(line.command, c.command) << line.error.toStdString();
+    std::vector<std::string> arguments{"qinglan-sfx"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const remote::CommandLine line = remote::parseCommandLine(arguments);
+    EXPECT_EQ(line.command, c.command) << line.error;
     EXPECT_EQ(line.button, c.button);
     EXPECT_EQ(line.caption, c.caption);
     EXPECT_EQ(line.shortcuts, c.shortcuts);
     if (c.command == Command::Invalid)
-        EXPECT_TRUE(line.error.contains(QString::fromUtf8(c.errorMentions))) << line.error.toStdString();
+        EXPECT_NE(line.error.find(c.errorMentions), std::string::npos) << line.error;
     else
-        EXPECT_TRUE(line.error.isEmpty());
+        EXPECT_TRUE(line.error.empty());
 }
 
 const Case kCases[] = {
@@ -44,6 +49,9 @@ const Case kCases[] = {
     {"PlayNumberWithSpaces", {"--play", " 7 "}, Command::Play, 7},
     {"PlayByCaption", {"--play", "激烈掌声"}, Command::Play, 0, "激烈掌声"},
     {"PlayCaptionWithDigits", {"--play", "AK47开枪"}, Command::Play, 0, "AK47开枪"},
+    {"PlayCaptionTrimsIdeographicSpace", {"--play", "\u3000倒水 "}, Command::Play, 0, "倒水"},
+    {"PlayHugeNumberIsACaption", {"--play", "99999999999"}, Command::Play, 0, "99999999999"},
+    {"EndOfOptions", {"--", "--stop"}, Command::Invalid, 0, {}, {}, "--stop"},
     {"Stop", {"--stop"}, Command::Stop},
     {"Toggle", {"--toggle"}, Command::Toggle},
     {"Show", {"--show"}, Command::Show},
@@ -55,9 +63,10 @@ const Case kCases[] = {
     {"ZeroIsNoButton", {"--play", "0"}, Command::Invalid, 0, {}, {}, "1 to 90"},
     {"NinetyOneIsNoButton", {"--play", "91"}, Command::Invalid, 0, {}, {}, "1 to 90"},
     {"NegativeIsNoButton", {"--play", "-3"}, Command::Invalid, 0, {}, {}, "1 to 90"},
-    {"PlayWithoutValue", {"--play"}, Command::Invalid, 0, {}, {}, "play"},
+    {"PlayWithoutValue", {"--play"}, Command::Invalid, 0, {}, {}, "Missing value after '--play'"},
     {"PlayEmptyValue", {"--play", "  "}, Command::Invalid, 0, {}, {}, "--play needs"},
-    {"UnknownOption", {"--bogus"}, Command::Invalid, 0, {}, {}, "bogus"},
+    {"UnknownOption", {"--bogus"}, Command::Invalid, 0, {}, {}, "Unknown option 'bogus'"},
+    {"ValueOnAFlag", {"--stop=now"}, Command::Invalid, 0, {}, {}, "Unexpected value after '--stop'"},
     {"StrayArgument", {"extra"}, Command::Invalid, 0, {}, {}, "extra"},
     {"TwoActions", {"--stop", "--toggle"}, Command::Invalid, 0, {}, {}, "one action"},
     {"PlayTwice", {"--play", "1", "--play", "2"}, Command::Invalid, 0, {}, {}, "one action"},

@@ -81,6 +81,11 @@ class NoBoardTest(harness.E2ETest):
         # The client neither wrote the audio library out nor a settings file: it never touched the sound system.
         self.assertEqual(sorted(os.listdir(p.folder)), ["qinglan-sfx"])
 
+    def test_the_program_loads_no_toolkit_before_it_knows_it_runs_the_board(self):
+        # An action's cost is mostly the loading of shared libraries; the board's come with the board library.
+        needed = harness.subprocess.run(["ldd", harness.PROGRAM], capture_output=True, text=True, check=True).stdout
+        self.assertNotIn("libQt", needed)
+
 
 if __name__ == "__main__":
     unittest.main()
