@@ -70,6 +70,7 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
     program->opener = new app::DesktopAddressOpener;
     program->shortcuts = hotkeys::createShortcutService(shortcutMode, *new hotkeys::QtPollTimerFactory).release();
 
+    app::applyStartupSkin();
     app::MainWindow window;
     app::connectWindowEvents(window, *program);
     app::closeOnTerminateSignal(window);

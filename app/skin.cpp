@@ -37,6 +37,16 @@ void applyFlatSkin(QApplication& application, int scheme)
     if (scheme < 1 || scheme > kSkinSchemeCount)
         return;
     const SkinScheme& s = kSchemes[static_cast<std::size_t>(scheme - 1)];
+    const QString sheet = QStringLiteral(".QPushButton { background: %1; color: %2; border: 1px solid %3; "
+                                         "border-radius: 0px; padding: 0px; }"
+                                         ".QPushButton:hover { background: %4; }"
+                                         ".QPushButton:pressed { background: %5; }"
+                                         ".QPushButton:focus { border: 1px solid %6; }")
+                              .arg(QLatin1String(s.button), QLatin1String(s.buttonText), QLatin1String(s.border),
+                                   QLatin1String(s.hover), QLatin1String(s.pressed), QLatin1String(s.highlight));
+    // Already in this scheme (start-up puts it on before the window is built, so no widget is styled twice).
+    if (application.styleSheet() == sheet)
+        return;
 
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QPalette palette = application.style()->standardPalette();
@@ -49,13 +59,7 @@ void applyFlatSkin(QApplication& application, int scheme)
 
     // Plain push buttons only (the exact class, so the program's own styled buttons keep drawing themselves): one
     // flat colour and a thin line instead of Fusion's gradient and rounded bevel.
-    application.setStyleSheet(QStringLiteral(".QPushButton { background: %1; color: %2; border: 1px solid %3; "
-                                             "border-radius: 0px; padding: 0px; }"
-                                             ".QPushButton:hover { background: %4; }"
-                                             ".QPushButton:pressed { background: %5; }"
-                                             ".QPushButton:focus { border: 1px solid %6; }")
-                                  .arg(QLatin1String(s.button), QLatin1String(s.buttonText), QLatin1String(s.border),
-                                       QLatin1String(s.hover), QLatin1String(s.pressed), QLatin1String(s.highlight)));
+    application.setStyleSheet(sheet);
 }
 
 } // namespace app

@@ -60,10 +60,42 @@ void applySliderVolume(Program& program, const QSlider& slider)
     program.player->applyVolume(slider.sliderPosition());
 }
 
+// Runs start-up's last steps after the window's first paint, or after kFirstPaintWaitMs if it is never painted.
+class FirstPaintWatch final : public QObject {
+public:
+    FirstPaintWatch(QWidget& window, Program& program) : QObject(&window), m_program(program)
+    {
+        window.installEventFilter(this);
+        QTimer::singleShot(kFirstPaintWaitMs, this, [this] { finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // After the paint has been handed to the screen, not in the middle of it.
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { finish(); });
+        return false;
+    }
+
+private:
+    static constexpr int kFirstPaintWaitMs = 500;
+    void finish()
+    {
+        finishStartup(m_program);
+        deleteLater();
+    }
+    Program& m_program;
+};
+
 } // namespace
 
 void playSoundButton(Program& program, int clipId)
 {
+    // A click on the GUI thread can come before start-up's last steps have opened the output; a shortcut cannot,
+    // since the shortcuts are registered by those steps.
+    if (!program.audioOpened && QThread::currentThread() == QCoreApplication::instance()->thread())
+        finishStartup(program);
     if (program.buttonSounds) {
         if (const auto own = program.buttonSounds->ownSound(clipId)) {
             const bool played = program.player->playFile(own->string());
@@ -141,6 +173,12 @@ void connectWindowEvents(MainWindow& window, Program& program)
     });
 }
 
+void applyStartupSkin()
+{
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        applyFlatSkin(*application, kSkinScheme);
+}
+
 void onMainWindowReady(MainWindow& window, Program& program)
 {
     // 1. The device record that the enumeration fills lives inside fillDeviceList, for that call only.
@@ -149,21 +187,10 @@ void onMainWindowReady(MainWindow& window, Program& program)
     playback::writeLibraryFileIfMissing(program.libraryFile, assets::audioLibraryFile());
     playback::markLibraryFileHidden(program.libraryFile);
 
-    // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; on X11 the first
-    // registration starts the key poll.
-    hotkeys::ShortcutActions actions;
-    actions.toggleWindow = [&window] { toggleWindowVisible(window); };
-    actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
-    actions.stop = [&program] { stopButtonClicked(program); };
-    // The desktop shows the key beside a shortcut's description itself: captions without their key.
-    program.fixedShortcuts =
-        hotkeys::shortcutList(actions, [](int clipId) { return buttonCaption(clipId).toStdString(); });
-    loadButtonShortcuts(program);
-    bindShortcuts(program);
+    // 4. The shortcuts: with the output, below.
 
-    // 5. The flat skin.
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        applyFlatSkin(*application, kSkinScheme);
+    // 5. The flat skin (already on when main put it on first).
+    applyStartupSkin();
 
     // 6. Where the three slideshow cycles begin.
     window.control<PictureBox>(QStringLiteral("图片框4"))->setPicture(assets::slideshowPicture(1));
@@ -182,11 +209,12 @@ void onMainWindowReady(MainWindow& window, Program& program)
     // 9. The tray icon.
     installTrayIcon(window);
 
-    // 10, 11. The output devices (the first call into the audio library, which loads it) and the stored device.
-    auto* devices = window.control<QComboBox>(QStringLiteral("组合框1"));
-    ComboDeviceList list(*devices);
-    playback::fillDeviceList(*program.audio, list);
-    playback::openStartupDevice(*program.audio, list, program.settingsFile);
+    // 10, 11. The output devices: after the first paint, below.
+    program.startupWindow = &window;
+    if (window.isVisible())
+        new FirstPaintWatch(window, program);
+    else
+        finishStartup(program);
 
     // 12. Full volume; the slider shows it without reporting a change of its own.
     program.player->setCurrentVolume(kStartupVolume);
@@ -204,10 +232,38 @@ void onMainWindowReady(MainWindow& window, Program& program)
     window.setFocus(Qt::OtherFocusReason);
 }
 
+void finishStartup(Program& program)
+{
+    if (program.audioOpened || !program.startupWindow)
+        return;
+    program.audioOpened = true;
+    MainWindow& window = *program.startupWindow;
+    program.startupWindow = nullptr;
+
+    // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; on X11 the first
+    // registration starts the key poll, which therefore never fires before the output below is open.
+    hotkeys::ShortcutActions actions;
+    actions.toggleWindow = [&window] { toggleWindowVisible(window); };
+    actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
+    actions.stop = [&program] { stopButtonClicked(program); };
+    // The desktop shows the key beside a shortcut's description itself: captions without their key.
+    program.fixedShortcuts =
+        hotkeys::shortcutList(actions, [](int clipId) { return buttonCaption(clipId).toStdString(); });
+    loadButtonShortcuts(program);
+    bindShortcuts(program);
+
+    // 10, 11. The output devices (the first call into the audio library, which loads it) and the stored device.
+    auto* devices = window.control<QComboBox>(QStringLiteral("组合框1"));
+    ComboDeviceList list(*devices);
+    playback::fillDeviceList(*program.audio, list);
+    playback::openStartupDevice(*program.audio, list, program.settingsFile);
+}
+
 void onMainWindowClosing(Program& program)
 {
     // Threads still running a shortcut stop reaching into the window from here on.
     beginGuiShutdown();
+    program.startupWindow = nullptr; // start-up's last steps, if still pending, no longer run
     program.audio->free();
 }
 

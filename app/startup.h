@@ -37,6 +37,10 @@ struct Program {
     std::filesystem::path settingsFile;
     std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4-F10, bound with the buttons' own (see own_shortcuts.h)
     hotkeys::ButtonShortcuts buttonShortcuts;            // the sound buttons' own shortcuts
+    // The shortcuts are registered and the output device is open (start-up's last steps, which wait for the window's
+    // first paint). GUI thread only.
+    bool audioOpened = false;
+    MainWindow* startupWindow = nullptr; // the window those steps fill in, while they are pending
 };
 
 // The routines the controls run; a shortcut runs the very same one.
@@ -50,8 +54,15 @@ ButtonMenuHooks makeButtonMenuHooks(MainWindow& window, Program& program);
 // device list, the links, the decorations and the close request.
 void connectWindowEvents(MainWindow& window, Program& program);
 
-// The start-up sequence, run once the window and all its controls exist and before the message loop starts.
+// The program's skin. main puts it on before the window is built, so that no control is styled twice.
+void applyStartupSkin();
+
+// The start-up sequence, run once the window and all its controls exist and before the message loop starts. Its
+// steps that reach the sound system (the shortcuts, the device list, the output device) wait for the window's first
+// paint, so that they do not hold up its appearance; a click that comes first runs them before it plays.
 void onMainWindowReady(MainWindow& window, Program& program);
+// Runs the steps that onMainWindowReady left for after the first paint, unless they have run. GUI thread only.
+void finishStartup(Program& program);
 
 // The close request: the audio output is released and the request is never refused.
 void onMainWindowClosing(Program& program);

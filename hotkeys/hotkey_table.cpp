@@ -67,15 +67,22 @@ bool HotkeyTable::unregisterHotkey(std::int32_t id)
 
 void HotkeyTable::onPollTimer()
 {
-    if (!poll() || !m_keyboard)
+    const bool quiet = poll();
+    if (!m_keyboard || !m_pollTimer)
         return;
     // While any key is involved (down, pressed since the last query, or an entry latched) the 10 ms poll runs on:
     // that is what the firing rules are defined on. A quiet keyboard with every latch clear, though, gives the
     // same snapshot and the same table on every further poll, so those polls are pure cost; instead the timer
     // sleeps until the keyboard reports news, and then polls at once, which also brings the action sooner than the
-    // next tick would. A keyboard that cannot wake us keeps the plain period.
+    // next tick would. The same news also brings the next poll forward while the period runs (another key held):
+    // otherwise a press would wait up to a whole period there and not at all on a quiet keyboard. A keyboard that
+    // cannot wake us keeps the plain period.
     const int fd = m_keyboard->wakeFd();
-    if (fd >= 0 && m_pollTimer && m_pollTimer->pauseUntilReadable(fd))
+    if (fd < 0)
+        return;
+    if (!quiet)
+        m_pollTimer->hurryWhenReadable(fd);
+    else if (m_pollTimer->pauseUntilReadable(fd))
         m_keyboard->pollPaused();
 }
 

@@ -57,6 +57,9 @@ public:
     // Stops the period until fd turns readable; then runs the callback at once and resumes the period from there.
     // False when this timer cannot watch a descriptor: it then simply keeps its period.
     virtual bool pauseUntilReadable(int /*fd*/) { return false; }
+    // While the period runs: when fd turns readable before the next tick, runs the callback at once and resumes the
+    // period from there. A timer that cannot watch a descriptor ignores this and keeps its period.
+    virtual void hurryWhenReadable(int /*fd*/) {}
 };
 
 class PollTimerFactory {
@@ -108,7 +111,8 @@ public:
     // registered again: that gives the entry a new action under its old id. False when no entry has this id.
     bool unregisterHotkey(std::int32_t id);
     void pollKeys();
-    // One poll; on a quiet keyboard with a wake source it also stops the timer until the keyboard has news.
+    // One poll; on a quiet keyboard with a wake source it also stops the timer until the keyboard has news, and
+    // while keys are involved it polls again as soon as the keyboard has news rather than at the next tick.
     void onPollTimer();
 
     const std::vector<HotkeyEntry>& entries() const { return m_entries; }

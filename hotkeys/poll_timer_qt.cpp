@@ -18,21 +18,31 @@ void QtPollTimer::start(int periodMs, std::function<void()> callback) {
     m_timer.start(periodMs);
 }
 
-bool QtPollTimer::pauseUntilReadable(int fd) {
-    if (fd < 0 || !m_timer.isActive())
-        return false;
+void QtPollTimer::watch(int fd) {
     if (!m_wake || m_wake->socket() != fd) {
         m_wake = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         QObject::connect(m_wake.get(), &QSocketNotifier::activated, &m_timer, [this] { wake(); });
     }
-    m_timer.stop();
     m_wake->setEnabled(true);
+}
+
+bool QtPollTimer::pauseUntilReadable(int fd) {
+    if (fd < 0 || !m_timer.isActive())
+        return false;
+    m_timer.stop();
+    watch(fd);
     return true;
 }
 
+void QtPollTimer::hurryWhenReadable(int fd) {
+    if (fd >= 0 && m_timer.isActive())
+        watch(fd);
+}
+
 void QtPollTimer::wake() {
-    // The notifier is level-triggered: off before the poll, which reads the descriptor dry. The period restarts
-    // first so that a poll which finds the keyboard quiet again can pause it once more.
+    // The notifier is level-triggered: off before the poll, which reads the descriptor dry (the poll turns it on
+    // again if it wants it). The period restarts first so that a poll which finds the keyboard quiet again can
+    // pause it once more.
     m_wake->setEnabled(false);
     m_timer.start();
     if (m_callback)

@@ -10,7 +10,7 @@ test=(xvfb xdotool x11-utils xterm trayer imagemagick dbus pipewire pipewire-bin
       pulseaudio-utils sox libsox-fmt-all python3 python3-numpy mpg123 lame vorbis-tools opus-tools flac zbar-tools
       desktop-file-utils appstream xdg-desktop-portal python3-dbus python3-gi weston qt6-wayland libxml2-utils)
 assets=(sox lame espeak-ng qrencode python3-numpy mpg123 imagemagick)
-bench=(libsdl2-mixer-dev libglib2.0-bin)
+bench=(libsdl2-mixer-dev libglib2.0-bin libpipewire-0.3-dev libxdamage-dev)
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=("${build[@]}")

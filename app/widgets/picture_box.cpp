@@ -32,7 +32,8 @@ void PictureBox::setPictureBytes(const QByteArray& fileImage)
         qToLittleEndian<std::int32_t>(1, m_blob.data());
         qToLittleEndian<std::int32_t>(static_cast<std::int32_t>(fileImage.size()), m_blob.data() + 4);
         m_blob.append(fileImage);
-        // Off screen (hidden, minimised, another page) the bytes wait: they are decoded when the box is shown.
+        // Off screen (hidden, minimised, another page) the bytes wait: they are decoded when the box is shown. Most
+        // boxes sit on pages nobody has opened yet, and decoding them all would hold up the window's first appearance.
         m_undecoded = true;
         if (m_onScreen)
             decode();

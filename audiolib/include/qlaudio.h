@@ -73,6 +73,10 @@ QLAUDIO_API uint64_t qlaudio_channel_frames(QlStream handle);
 /** CLOCK_MONOTONIC time in ns at which the stream's latest play handed its first non-zero sample to the device;
     0 before. */
 QLAUDIO_API int64_t qlaudio_first_sound_ns(QlStream handle);
+/** The same for the latest play's first frame of any value (when the stream started on the device). */
+QLAUDIO_API int64_t qlaudio_start_ns(QlStream handle);
+/** The same for the latest play's first sample above -40 dBFS (0.01 of full scale), after the volume. */
+QLAUDIO_API int64_t qlaudio_first_audible_ns(QlStream handle);
 /** Asks for a device period of this many frames at the next BASS_Init (0 = the default, 256). */
 QLAUDIO_API void qlaudio_set_period(uint32_t frames);
 /** Period in frames of the open device as the sound system granted it; 0 with no device or the silent one. */

@@ -466,6 +466,22 @@ int64_t qlaudio_first_sound_ns(QlStream handle)
     return s ? s->firstSoundNs() : 0;
 }
 
+int64_t qlaudio_start_ns(QlStream handle)
+{
+    auto& l = lib();
+    std::lock_guard lock(l.mutex);
+    Stream* s = find(l, handle);
+    return s ? s->startNs() : 0;
+}
+
+int64_t qlaudio_first_audible_ns(QlStream handle)
+{
+    auto& l = lib();
+    std::lock_guard lock(l.mutex);
+    Stream* s = find(l, handle);
+    return s ? s->firstAudibleNs() : 0;
+}
+
 void qlaudio_set_period(uint32_t frames)
 {
     auto& l = lib();

@@ -11,6 +11,8 @@ namespace {
 
 // Volume changes glide over this many frames (about 5 ms) so that a slider move does not click.
 constexpr float kRampFrames = 220.0f;
+// -40 dBFS: the level below which the start of a clip is not heard over a quiet room.
+constexpr float kAudibleLevel = 0.01f;
 
 int64_t monotonicNs()
 {
@@ -49,6 +51,8 @@ void Stream::play(bool restart)
     if (restart || st == kEnded)
         m_restartPending.store(true, std::memory_order_release);
     m_firstSoundNs.store(0, std::memory_order_relaxed);
+    m_startNs.store(0, std::memory_order_relaxed);
+    m_firstAudibleNs.store(0, std::memory_order_relaxed);
     setState(kPlaying);
 }
 
@@ -114,6 +118,7 @@ void Stream::mixInto(float* out, size_t frames)
     }
     const float maxStep = 1.0f / kRampFrames;
     bool sounded = m_firstSoundNs.load(std::memory_order_relaxed) != 0;
+    bool audible = m_firstAudibleNs.load(std::memory_order_relaxed) != 0;
     size_t i = 0;
     for (; i < frames; ++i) {
         if (m_sourceDone && m_consumed >= m_realFrames)
@@ -123,8 +128,12 @@ void Stream::mixInto(float* out, size_t frames)
         m_gain += std::clamp(target - m_gain, -maxStep, maxStep);
         out[2 * i] += l * m_gain;
         out[2 * i + 1] += r * m_gain;
-        if (!sounded && (l * m_gain != 0.0f || r * m_gain != 0.0f))
-            sounded = true;
+        if (!audible) {
+            if (!sounded && (l * m_gain != 0.0f || r * m_gain != 0.0f))
+                sounded = true;
+            if (std::fabs(l * m_gain) > kAudibleLevel || std::fabs(r * m_gain) > kAudibleLevel)
+                audible = true;
+        }
         m_pos += m_step;
         while (m_pos >= 1.0) {
             m_pos -= 1.0;
@@ -137,8 +146,17 @@ void Stream::mixInto(float* out, size_t frames)
         }
     }
     m_framesMixed.fetch_add(i, std::memory_order_relaxed);
-    if (sounded && m_firstSoundNs.load(std::memory_order_relaxed) == 0)
-        m_firstSoundNs.store(monotonicNs(), std::memory_order_release);
+    if ((i > 0 && m_startNs.load(std::memory_order_relaxed) == 0) ||
+        (sounded && m_firstSoundNs.load(std::memory_order_relaxed) == 0) ||
+        (audible && m_firstAudibleNs.load(std::memory_order_relaxed) == 0)) {
+        const int64_t now = monotonicNs();
+        if (i > 0 && m_startNs.load(std::memory_order_relaxed) == 0)
+            m_startNs.store(now, std::memory_order_release);
+        if (sounded && m_firstSoundNs.load(std::memory_order_relaxed) == 0)
+            m_firstSoundNs.store(now, std::memory_order_release);
+        if (audible && m_firstAudibleNs.load(std::memory_order_relaxed) == 0)
+            m_firstAudibleNs.store(now, std::memory_order_release);
+    }
     if (i < frames) {
         uint64_t expected = state;
         m_state.compare_exchange_strong(expected, (state & ~kStateMask) | kEnded, std::memory_order_acq_rel);

@@ -24,6 +24,9 @@ public:
     bool isPlaying() const { return (m_state.load(std::memory_order_acquire) & kStateMask) == kPlaying; }
     // Monotonic nanoseconds at which the current play first put a non-zero sample into the device buffer, or 0.
     int64_t firstSoundNs() const { return m_firstSoundNs.load(std::memory_order_acquire); }
+    // The same for the current play's first frame of any value, and for its first sample above -40 dBFS.
+    int64_t startNs() const { return m_startNs.load(std::memory_order_acquire); }
+    int64_t firstAudibleNs() const { return m_firstAudibleNs.load(std::memory_order_acquire); }
     uint64_t framesMixed() const { return m_framesMixed.load(std::memory_order_relaxed); }
 
     // Audio callback only: adds up to `frames` stereo frames into `out`. Never blocks and never allocates.
@@ -52,6 +55,8 @@ private:
     std::atomic<bool> m_restartPending{true};
     std::atomic<float> m_volume{1.0f};
     std::atomic<int64_t> m_firstSoundNs{0};
+    std::atomic<int64_t> m_startNs{0};
+    std::atomic<int64_t> m_firstAudibleNs{0};
     std::atomic<uint64_t> m_framesMixed{0};
 
     // Callback-only state.

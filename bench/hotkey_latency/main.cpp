@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Time from a key press (injected with XTest) to the first non-zero sample handed to the audio device, through the
-// program's own path: the X11 keyboard backend, the 10 ms poll, a detached action thread, the player and the audio
-// library. Printed beside the budget it is judged against: one poll period plus one device period.
+// Time from a key press (injected with XTest from a second X connection) through the program's own path: the X11
+// keyboard backend, the key poll, a detached action thread, the player and the audio library, to what the library
+// hands to the device. Each press is timed at every step, so the path and the clip's own lead-in show apart:
+//   seen     the action thread runs (the poll saw the key)
+//   played   the play call returned
+//   start    the clip's first frame, of any value, was handed to the device
+//   nonzero  the first sample that is not exactly zero was handed over (an encoder's near-silence counts here)
+//   -40dB    the first sample above -40 dBFS was handed over (what a listener hears, before the sound server)
+// Two conditions: a quiet keyboard (the poll sleeps until the X connection has news) and another key held (the poll
+// runs on its period while any key is down).
 //
-//   hotkey_latency [--presses N] [--device N]     (needs DISPLAY and a sound server, e.g. tools/test-services.sh)
+//   hotkey_latency [--presses N] [--device N] [--clip N]   (needs DISPLAY and a sound server, e.g. test services)
 #include "clip_catalogue.h"
 #include "hotkey_table.h"
 #include "keyboard_backend.h"
@@ -12,18 +19,19 @@
 #include "qlaudio.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,9 +70,20 @@ std::int64_t nowNs()
 
 double percentile(std::vector<double> v, double p)
 {
+    if (v.empty())
+        return 0.0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
 }
+
+enum Step { kSeen, kPlayed, kStart, kNonZero, kAudible, kSteps };
+constexpr const char* kStepNames[kSteps] = {"seen", "played", "start", "nonzero", "-40dB"};
+
+struct Condition {
+    const char* name;
+    KeySym held; // NoSymbol: nothing else held
+};
+constexpr Condition kConditions[] = {{"quiet keyboard", NoSymbol}, {"W held", XK_w}};
 
 } // namespace
 
@@ -72,11 +91,14 @@ int main(int argc, char** argv)
 {
     int presses = 60;
     int device = -1;
+    int clip = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--presses"))
             presses = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--device"))
             device = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--clip"))
+            clip = std::clamp(std::atoi(argv[i + 1]), 1, 90);
     }
     QCoreApplication app(argc, argv);
     auto keyboard = hotkeys::createKeyboardState();
@@ -95,32 +117,65 @@ int main(int argc, char** argv)
 
     hotkeys::QtPollTimerFactory timers;
     hotkeys::HotkeyTable table(keyboard.get(), timers);
-    std::atomic<std::int64_t> pressedAt{0};
-    table.registerHotkey([&](std::intptr_t) { player.playClip(assets::clipBlob(1)); }, 116); // F5
+    std::atomic<std::int64_t> seenAt{0}, playedAt{0};
+    const assets::EmbeddedBlob* blob = assets::clipBlob(clip);
+    table.registerHotkey(
+        [&](std::intptr_t) {
+            seenAt = nowNs();
+            player.playClip(blob);
+            playedAt = nowNs();
+        },
+        116); // F5
 
-    std::vector<double> latenciesMs;
+    constexpr std::size_t kConditionCount = std::size(kConditions);
+    std::array<std::array<std::vector<double>, kSteps>, kConditionCount> ms;
+    int missed[kConditionCount] = {};
     const KeyCode f5 = XKeysymToKeycode(injector, XK_F5);
     std::thread presser([&] {
+        std::mt19937 rng(7);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        for (int n = 0; n < presses; ++n) {
-            const playback::StreamHandle before = player.currentStream();
-            pressedAt = nowNs();
-            XTestFakeKeyEvent(injector, f5, True, CurrentTime);
-            XFlush(injector);
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            XTestFakeKeyEvent(injector, f5, False, CurrentTime);
-            XFlush(injector);
-            const std::int64_t deadline = nowNs() + 1'000'000'000;
-            std::int64_t sounded = 0;
-            while (!sounded && nowNs() < deadline) {
-                const playback::StreamHandle h = player.currentStream();
-                if (h != before)
-                    sounded = qlaudio_first_sound_ns(h);
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        for (std::size_t c = 0; c < kConditionCount; ++c) {
+            const KeyCode held = kConditions[c].held != NoSymbol ? XKeysymToKeycode(injector, kConditions[c].held) : 0;
+            if (held) {
+                XTestFakeKeyEvent(injector, held, True, CurrentTime);
+                XFlush(injector);
             }
-            if (sounded)
-                latenciesMs.push_back(static_cast<double>(sounded - pressedAt) / 1e6);
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            for (int n = 0; n < presses; ++n) {
+                // Presses land anywhere in the poll's and the device's cycles.
+                std::this_thread::sleep_for(std::chrono::microseconds(100'000 + rng() % 20'000));
+                const playback::StreamHandle before = player.currentStream();
+                seenAt = 0;
+                playedAt = 0;
+                const std::int64_t pressedAt = nowNs();
+                XTestFakeKeyEvent(injector, f5, True, CurrentTime);
+                XFlush(injector);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                XTestFakeKeyEvent(injector, f5, False, CurrentTime);
+                XFlush(injector);
+                const std::int64_t deadline = nowNs() + 1'000'000'000;
+                std::int64_t at[kSteps] = {};
+                while (!at[kAudible] && nowNs() < deadline) {
+                    const playback::StreamHandle h = player.currentStream();
+                    if (h != before && playedAt) {
+                        at[kSeen] = seenAt;
+                        at[kPlayed] = playedAt;
+                        at[kStart] = qlaudio_start_ns(h);
+                        at[kNonZero] = qlaudio_first_sound_ns(h);
+                        at[kAudible] = qlaudio_first_audible_ns(h);
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                }
+                if (!at[kAudible]) {
+                    ++missed[c];
+                    continue;
+                }
+                for (int s = 0; s < kSteps; ++s)
+                    ms[c][s].push_back(static_cast<double>(at[s] - pressedAt) / 1e6);
+            }
+            if (held) {
+                XTestFakeKeyEvent(injector, held, False, CurrentTime);
+                XFlush(injector);
+            }
         }
         QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
@@ -130,13 +185,18 @@ int main(int argc, char** argv)
     player.stopPlayback();
     audio.free();
 
-    if (latenciesMs.empty()) {
-        std::fprintf(stderr, "hotkey_latency: no press was heard\n");
-        return 1;
+    std::printf("key press -> each step, clip %d, %d presses per condition, device period %.2f ms\n", clip, presses,
+                periodMs);
+    std::printf("%-16s", "ms, p50 / p99");
+    for (const char* name : kStepNames)
+        std::printf("  %15s", name);
+    std::printf("  missed\n");
+    for (std::size_t c = 0; c < kConditionCount; ++c) {
+        std::printf("%-16s", kConditions[c].name);
+        for (int s = 0; s < kSteps; ++s)
+            std::printf("  %6.2f / %6.2f", percentile(ms[c][s], 0.5), percentile(ms[c][s], 0.99));
+        std::printf("  %d\n", missed[c]);
     }
-    std::printf("key press -> first non-zero sample, %zu of %d presses heard\n", latenciesMs.size(), presses);
-    std::printf("  p50 %.2f ms   p99 %.2f ms   max %.2f ms\n", percentile(latenciesMs, 0.5),
-                percentile(latenciesMs, 0.99), *std::max_element(latenciesMs.begin(), latenciesMs.end()));
-    std::printf("  budget: one poll period + one device period = 10.00 + %.2f = %.2f ms\n", periodMs, 10.0 + periodMs);
+    std::printf("budget for start: wake on the key + one device period = %.2f ms\n", periodMs);
     return 0;
 }

@@ -293,6 +293,7 @@ private slots:
     void pictureReadsBackInBlobLayout();
     void contactTickerShowsOneRowAtATime();
     void startupSequence();
+    void outputOpensAfterTheFirstPaintOrTheFirstClick();
     void styledButtonColours();
     void libraryFailureEndsTheProgram();
     void closingEndsTheProgram(); // last but the screenshots: it shuts the GUI-thread calls down for good
@@ -798,6 +799,7 @@ void AppTest::startupSequence()
     QFile::remove(QString::fromStdString(w.program.settingsFile.string()));
     w.window.show();
     onMainWindowReady(w.window, w.program);
+    QTRY_VERIFY(w.program.audioOpened); // the last steps follow the first paint
 
     // The library file, written because it was missing, byte for byte, and made an ordinary readable file.
     QFile library(QString::fromStdString(w.program.libraryFile.string()));
@@ -872,6 +874,34 @@ void AppTest::startupSequence()
     QCOMPARE(w.audio.calls[1].name, QStringLiteral("init"));
     QCOMPARE(w.audio.calls[1].a, std::uint64_t(1));
     QVERIFY(std::filesystem::exists(w.program.settingsFile));
+}
+
+void AppTest::outputOpensAfterTheFirstPaintOrTheFirstClick()
+{
+    // The window is drawn before the sound system is reached; a click that comes sooner opens the output first.
+    for (const bool clickFirst : {false, true}) {
+        WiredWindow w;
+        RecordingShortcuts shortcuts;
+        w.program.shortcuts = &shortcuts;
+        w.window.show();
+        onMainWindowReady(w.window, w.program);
+        QCOMPARE(w.audio.count("init"), 0);
+        QVERIFY(shortcuts.binds.empty());
+        if (clickFirst) {
+            w.window.control<QPushButton>(QStringLiteral("按钮1"))->click();
+        } else {
+            QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+            QTRY_VERIFY(w.program.audioOpened);
+        }
+        QCOMPARE(w.audio.count("init"), 1);
+        QCOMPARE(shortcuts.binds.size(), std::size_t(1));
+        QCOMPARE(w.window.control<QComboBox>(QStringLiteral("组合框1"))->count(), 3);
+        QCOMPARE(w.audio.count("create"), clickFirst ? 1 : 0);
+        if (clickFirst)
+            QVERIFY(w.audio.last("create") > w.audio.last("init")); // opened before it played
+        QTest::qWait(50);
+        QCOMPARE(w.audio.count("init"), 1); // and never again
+    }
 }
 
 void AppTest::styledButtonColours()

@@ -63,11 +63,13 @@ public:
         pausedOn = -1;
         tick();
     }
+    void hurryWhenReadable(int fd) override { hurriedOn = fd; }
     bool paused() const { return pausedOn >= 0; }
     int period = 0;
     std::function<void()> tick;
     bool canPause = true;
     int pausedOn = -1;
+    int hurriedOn = -1; // the descriptor the last running poll asked to be woken on
 };
 
 class ManualTimerFactory final : public PollTimerFactory {
@@ -339,6 +341,7 @@ struct QuietCase {
     int wakeFd;                                       // the keyboard's wake source, -1 for none
     bool timerCanPause;
     bool pauses;
+    bool hurries; // the period runs on, and news on the wake source brings the next poll forward
 };
 
 void PrintTo(const QuietCase& c, std::ostream* os) {
@@ -359,17 +362,20 @@ TEST_P(PollPause, OnlyAQuietKeyboardWithAWakeSourceStopsThePoll) {
     EXPECT_EQ(timers.last->paused(), c.pauses);
     EXPECT_EQ(timers.last->pausedOn, c.pauses ? c.wakeFd : -1);
     EXPECT_EQ(keyboard.pauses, c.pauses ? 1 : 0); // told only when the timer really stopped
+    EXPECT_EQ(timers.last->hurriedOn, c.hurries ? c.wakeFd : -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hotkeys, PollPause,
-    ::testing::Values(QuietCase{"Quiet", {}, 7, true, true}, QuietCase{"QuietWithoutWakeSource", {}, -1, true, false},
-                      QuietCase{"QuietTimerCannotPause", {}, 7, false, false},
-                      QuietCase{"RegisteredKeyDown", {{116, kDown}}, 7, true, false},
-                      QuietCase{"UnregisteredKeyDown", {{65, kDown}}, 7, true, false},
-                      QuietCase{"ModifierDown", {{16, kDown}}, 7, true, false},
-                      QuietCase{"PressedSinceOnRegisteredKey", {{117, kPressedSince}}, 7, true, false},
-                      QuietCase{"PressedSinceOnUnregisteredKey", {{200, kPressedSince}}, 7, true, false}),
+    ::testing::Values(QuietCase{"Quiet", {}, 7, true, true, false},
+                      QuietCase{"QuietWithoutWakeSource", {}, -1, true, false, false},
+                      QuietCase{"QuietTimerCannotPause", {}, 7, false, false, false},
+                      QuietCase{"RegisteredKeyDown", {{116, kDown}}, 7, true, false, true},
+                      QuietCase{"UnregisteredKeyDown", {{65, kDown}}, 7, true, false, true},
+                      QuietCase{"UnregisteredKeyDownWithoutWakeSource", {{65, kDown}}, -1, true, false, false},
+                      QuietCase{"ModifierDown", {{16, kDown}}, 7, true, false, true},
+                      QuietCase{"PressedSinceOnRegisteredKey", {{117, kPressedSince}}, 7, true, false, true},
+                      QuietCase{"PressedSinceOnUnregisteredKey", {{200, kPressedSince}}, 7, true, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HotkeyTablePause, KeyboardWithoutBackendKeepsPolling) {

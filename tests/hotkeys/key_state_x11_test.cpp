@@ -284,6 +284,50 @@ TEST_F(KeyStateX11Observer, KeyPressAfterAQuietSpellWakesThePollAndFires) {
     EXPECT_EQ(firings.load(), 1);
 }
 
+// While another key is held the poll runs on its period; a press of a registered key still wakes it at once. The
+// period here is far longer than the wait, so only the wake can have fired it.
+TEST_F(KeyStateX11Observer, KeyPressWhileAnotherKeyIsHeldPollsAtOnce) {
+    int argc = 1;
+    char name[] = "hotkeys_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const auto runUntil = [](auto done, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
+
+    CountingKeyboard keyboard(*m_state);
+    RecordingQtTimers timers;
+    std::atomic<int> firings{0};
+    HotkeyTable table(&keyboard, timers);
+    constexpr int kLongPeriodMs = 60000;
+    table.registerHotkey([&](std::intptr_t) { ++firings; }, 119, 0, 0, kLongPeriodMs);
+    table.onPollTimer(); // the first tick, now: the keyboard is quiet and the poll stops
+    ASSERT_TRUE(timers.last->paused());
+    const int queriesWhenPaused = keyboard.queries;
+
+    press(XK_w); // the wake's poll finds a key down: the period runs from here on
+    XSync(m_injector, False);
+    runUntil([&] { return keyboard.queries > queriesWhenPaused; }, 3000);
+    ASSERT_FALSE(timers.last->paused());
+    ASSERT_TRUE(timers.last->timer().isActive());
+    const int queriesBefore = keyboard.queries;
+
+    press(XK_F8);
+    XSync(m_injector, False);
+    runUntil([&] { return firings.load() > 0; }, 3000);
+    EXPECT_EQ(firings.load(), 1) << "the press waited for the next tick of the period";
+    EXPECT_GT(keyboard.queries, queriesBefore);
+    release(XK_F8);
+    release(XK_w);
+    XSync(m_injector, False);
+    runUntil([&] { return timers.last->paused(); }, 3000);
+    EXPECT_TRUE(timers.last->paused()) << "the poll did not stop again once both keys were let go";
+    EXPECT_EQ(firings.load(), 1);
+}
+
 // Sets an environment variable for one scope.
 class ScopedEnv {
 public:
