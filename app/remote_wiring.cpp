@@ -18,7 +18,17 @@ namespace app {
 remote::BoardActions boardActions(MainWindow& window, Program& program)
 {
     remote::BoardActions actions;
-    actions.play = [&program](int button) { playSoundButton(program, button); };
+    // Start-up's last steps open the output after the window's first paint, and a call can come before that. The
+    // first Play hands them to the GUI thread as a click runs them: there they run now or have already run to the
+    // end. Only the bus thread reads or writes the flag.
+    actions.play = [&program, outputReady = false](int button) mutable {
+        if (!outputReady) {
+            if (!runOnGuiThread([&program] { finishStartup(program); }))
+                return; // shutting down
+            outputReady = true;
+        }
+        playSoundButton(program, button);
+    };
     actions.stop = [&program] { stopButtonClicked(program); };
     actions.toggleWindow = [&window] { toggleWindowVisible(window); };
     actions.showWindow = [&window] { showWindow(window); };
