@@ -77,12 +77,8 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
     window.show();
     app::onMainWindowReady(window, *program);
 
-    if (start.outcome == remote::StartOutcome::OwnBoard) {
-        auto* service = new remote::BoardService(app::boardActions(window, *program), &window);
-        QString why;
-        if (!remote::publishBoardService(*service, QDBusConnection::sessionBus(), &why))
-            std::fprintf(stderr, "qinglan-sfx: remote control unavailable (%s)\n", qPrintable(why));
-    }
+    if (start.outcome == remote::StartOutcome::OwnBoard)
+        app::startBoardService(window, *program);
 
     application.exec();
     return 0;

@@ -1,33 +1,63 @@
 // SPDX-License-Identifier: MIT
 #include "remote_wiring.h"
 
+#include "gui_thread.h"
 #include "main_window.h"
 #include "own_sounds.h"
 #include "startup.h"
 #include "visibility.h"
 #include "window_description.h"
 
+#include <QDBusConnection>
 #include <QPushButton>
+
+#include <cstdio>
 
 namespace app {
 
 remote::BoardActions boardActions(MainWindow& window, Program& program)
 {
     remote::BoardActions actions;
-    actions.play = [&program](int button) { playSoundButton(program, button); };
+    // Start-up's last steps open the output after the window's first paint, and a call can come before that. The
+    // first Play hands them to the GUI thread as a click runs them: there they run now or have already run to the
+    // end. Only the bus thread reads or writes the flag.
+    actions.play = [&program, outputReady = false](int button) mutable {
+        if (!outputReady) {
+            if (!runOnGuiThread([&program] { finishStartup(program); }))
+                return; // shutting down
+            outputReady = true;
+        }
+        playSoundButton(program, button);
+    };
     actions.stop = [&program] { stopButtonClicked(program); };
     actions.toggleWindow = [&window] { toggleWindowVisible(window); };
     actions.showWindow = [&window] { showWindow(window); };
-    actions.windowVisible = [&window] { return window.isVisible(); };
+    actions.windowVisible = [&window] {
+        bool visible = false;
+        runOnGuiThread([&window, &visible] { visible = window.isVisible(); });
+        return visible;
+    };
     actions.buttons = [&window, &program] {
+        QStringList captions;
+        runOnGuiThread([&window, &captions] {
+            for (int number = remote::kFirstButton; number <= remote::kLastButton; ++number) {
+                const auto* button = window.control<QPushButton>(QStringLiteral("按钮%1").arg(number));
+                captions.append(button ? button->text() : QString());
+            }
+        });
         remote::ButtonList buttons;
-        for (int number = remote::kFirstButton; number <= remote::kLastButton; ++number) {
-            const auto* button = window.control<QPushButton>(QStringLiteral("按钮%1").arg(number));
-            buttons.append({number, button ? button->text() : QString(), ownSoundFile(program, number)});
-        }
+        for (int number = remote::kFirstButton; number <= remote::kLastButton; ++number)
+            buttons.append({number, captions.value(number - remote::kFirstButton), ownSoundFile(program, number)});
         return buttons;
     };
     return actions;
+}
+
+void startBoardService(MainWindow& window, Program& program)
+{
+    QString why;
+    if (!remote::serveBoardOnOwnThread(boardActions(window, program), QDBusConnection::sessionBus(), &why))
+        std::fprintf(stderr, "qinglan-sfx: remote control unavailable (%s)\n", qPrintable(why));
 }
 
 } // namespace app

@@ -5,10 +5,20 @@
 
 #include "board_adaptor.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMetaType>
+#include <QDeadlineTimer>
+#include <QThread>
 
 namespace remote {
+
+namespace {
+
+// A call that is still running when the program quits (a sound being opened) gets this long to finish.
+constexpr int kStopWaitMs = 3000;
+
+} // namespace
 
 QDBusArgument& operator<<(QDBusArgument& argument, const ButtonEntry& entry)
 {
@@ -68,6 +78,30 @@ bool publishBoardService(BoardService& service, QDBusConnection bus, QString* er
         *error = bus.lastError().isValid() ? bus.lastError().message()
                                            : QStringLiteral("the object path %1 is taken").arg(kObjectPath);
     return false;
+}
+
+bool serveBoardOnOwnThread(BoardActions actions, QDBusConnection bus, QString* error)
+{
+    // Made once and never destroyed, like the player the calls reach: a thread that outlives the wait at quit still
+    // finds them, and the process takes them with it.
+    auto* service = new BoardService(std::move(actions));
+    if (!publishBoardService(*service, bus, error)) {
+        delete service;
+        return false;
+    }
+    // Registered while it still belongs to this thread, then handed over: the bus delivers each call to whatever
+    // thread its object lives on at that moment, and calls that came in meanwhile move along with it.
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("board bus"));
+    service->moveToThread(thread);
+    thread->start();
+    // Calls still queued for the thread when it ends are not served; their callers see the board go away.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, [thread, bus]() mutable {
+        bus.unregisterObject(QString::fromLatin1(kObjectPath));
+        thread->quit();
+        thread->wait(QDeadlineTimer(kStopWaitMs));
+    });
+    return true;
 }
 
 } // namespace remote

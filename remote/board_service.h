@@ -39,8 +39,8 @@ struct BoardActions {
 };
 
 // The object behind the bus interface (the adaptor generated from io.github.qinglan.sfx.Board.xml forwards to it).
-// Calls arrive on the thread the object lives on, the GUI thread, as clicks do. A number outside 1 to 90 is
-// answered with io.github.qinglan.sfx.Error.InvalidButton and plays nothing.
+// Calls arrive on the thread the object lives on. A number outside 1 to 90 is answered with
+// io.github.qinglan.sfx.Error.InvalidButton and plays nothing.
 class BoardService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_PROPERTY(bool WindowVisible READ windowVisible)
@@ -63,6 +63,13 @@ QString invalidButtonMessage(int button);
 
 // Registers service at kObjectPath on bus; false (with the reason in *error) when the path is taken.
 bool publishBoardService(BoardService& service, QDBusConnection bus, QString* error = nullptr);
+
+// Publishes actions on bus from a thread of their own with its own event loop, so that however many calls pour in,
+// none of them queues up in front of the GUI thread's timers, input and key poll. Every action runs on that thread:
+// one that touches widgets hands itself over to the GUI thread. When the application is about to quit, the object
+// leaves the bus and the thread ends (waited for a bounded time). false, with the reason in *error, when the path
+// is taken.
+bool serveBoardOnOwnThread(BoardActions actions, QDBusConnection bus, QString* error = nullptr);
 
 } // namespace remote
 
