@@ -55,7 +55,8 @@ run_tsan() {
     done
     cmake --build build-tsan -j"$jobs" --target "${available[@]}"
     # The suite builds only part of the project here; tests of unbuilt executables are not labelled.
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$supp/tsan.supp" \
+    # Qt's image and font plugins may start a thread in a forked child before it execs; that is not ours to judge here.
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$supp/tsan.supp" \
         ctest --test-dir build-tsan --output-on-failure --timeout 600 -L concurrency ${QL_CTEST_ARGS:-}
 }
 
