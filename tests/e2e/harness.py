@@ -302,7 +302,14 @@ for device in range(1, 129):
 
 def program_outputs():
     """The outputs as a program started now lists them (the first is number 1), asked of its own audio library."""
-    return run(sys.executable, "-c", _LIST_OUTPUTS, os.environ["QL_AUDIOLIB_FILE"]).stdout.splitlines()
+    library = os.environ["QL_AUDIOLIB_FILE"]
+    env = dict(os.environ)
+    # A library built with AddressSanitizer needs its runtime loaded first; python itself is not checked.
+    runtime = [line.split()[2] for line in run("ldd", library).stdout.splitlines() if "libasan" in line]
+    if runtime:
+        env.update(LD_PRELOAD=runtime[0], ASAN_OPTIONS="detect_leaks=0")
+    return subprocess.run([sys.executable, "-c", _LIST_OUTPUTS, library], check=True, capture_output=True, text=True,
+                          timeout=10, env=env).stdout.splitlines()
 
 
 def read_bytes(path):

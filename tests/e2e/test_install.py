@@ -48,6 +48,7 @@ class Installed(E2ETest):
         self.assertFalse(os.path.exists(self.data_home), "an action makes no per-user copy")
 
         os.remove(os.path.join(os.path.dirname(program), "libqinglan-sfx-board.so"))
+        env.pop("LD_LIBRARY_PATH", None)  # a sanitizer run points it at the build tree's board library
         done = subprocess.run([program], capture_output=True, text=True, timeout=15, env=env)
         self.assertEqual(done.returncode, 1, done.stderr)
         self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
