@@ -68,7 +68,8 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
     program->player = new playback::Player(*program->audio);
     program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
     program->opener = new app::DesktopAddressOpener;
-    program->shortcuts = hotkeys::createShortcutService(shortcutMode, *new hotkeys::QtPollTimerFactory).release();
+    static auto* const pollTimers = new hotkeys::QtPollTimerFactory; // held here too: no shortcut service may keep it
+    program->shortcuts = hotkeys::createShortcutService(shortcutMode, *pollTimers).release();
 
     app::applyStartupSkin();
     app::MainWindow window;
