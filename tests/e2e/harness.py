@@ -257,6 +257,16 @@ def sink_names():
     return [line.split("\t")[1] for line in run("pactl", "list", "short", "sinks").stdout.splitlines()]
 
 
+def wait_for(predicate, timeout=5.0):
+    """Whether predicate came true within timeout seconds, asked every 50 ms."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return predicate()
+
+
 def wait_for_sinks(names):
     deadline = time.time() + 10
     while sink_names() != names:

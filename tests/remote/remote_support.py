@@ -4,13 +4,12 @@ interface reached the way a script reaches it."""
 import os
 import subprocess
 import sys
-import time
 
 import dbus
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
-from harness import Capture, E2ETest, loud, run  # noqa: E402,F401
+from harness import Capture, E2ETest, loud, run, wait_for  # noqa: E402,F401
 
 SERVICE = "io.github.qinglan.sfx"
 PATH = "/io/github/qinglan/sfx"
@@ -22,15 +21,6 @@ LISTENED_SINK = "sink2"
 def write_device(program, device):
     with open(program.settings, "wb") as f:
         f.write(f"[设置]\r\n通道={device}\r\n".encode("gbk"))
-
-
-def wait_for(predicate, timeout=5.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
 
 
 class BoardTest(E2ETest):

@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
-from harness import run  # noqa: E402
+from harness import run, wait_for  # noqa: E402
 
 TOOLTIP = "青岚音效大师，按F10键打开/关闭"
 PARKING = ("5", "795")  # where the pointer rests between clicks: over nothing of ours, so no tooltip shows
@@ -37,15 +37,6 @@ def docked_icons(display=None):
             origin = GEOMETRY.search(line)
             icons.append((int(origin[1]) + int(size[1]) // 2, int(origin[2]) + int(size[2]) // 2))
     return icons
-
-
-def wait_for(predicate, timeout=5.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
 
 
 class MapEvents:
