@@ -2,9 +2,12 @@
 #include "skin.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
-#include <QStyle>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <array>
 
@@ -30,36 +33,85 @@ constexpr std::array<SkinScheme, kSkinSchemeCount> kSchemes{{
 // The system's 3-D face colour, which the window keeps whatever the scheme.
 constexpr const char* kFaceColour = "#f0f0f0";
 
+// Fusion, with plain push buttons (the exact class, so the program's own styled buttons keep drawing themselves)
+// drawn flat: one colour per state and a thin line, in place of Fusion's gradient and rounded bevel. A style rather
+// than a style sheet: an application-wide sheet makes every widget consult it as it is created, parented and polished,
+// which was the larger part of building the window.
+class FlatButtonStyle final : public QProxyStyle {
+public:
+    explicit FlatButtonStyle(int scheme)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_scheme(scheme),
+          m_colours(kSchemes[static_cast<std::size_t>(scheme - 1)])
+    {
+    }
+
+    int scheme() const { return m_scheme; }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_PushButtonBevel && isPlainPushButton(widget)) {
+            drawFlatBevel(*option, *painter);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        // The line's colour marks the focus of a flat button; no dotted rectangle inside it.
+        if (element == PE_FrameFocusRect && isPlainPushButton(widget))
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    static bool isPlainPushButton(const QWidget* widget)
+    {
+        return widget && widget->metaObject() == &QPushButton::staticMetaObject;
+    }
+
+    void drawFlatBevel(const QStyleOption& option, QPainter& painter) const
+    {
+        const char* face = m_colours.button;
+        if (option.state & (State_Sunken | State_On))
+            face = m_colours.pressed;
+        else if ((option.state & State_MouseOver) && (option.state & State_Enabled))
+            face = m_colours.hover;
+        painter.save();
+        painter.fillRect(option.rect, QColor(face));
+        painter.setPen(QColor((option.state & State_HasFocus) ? m_colours.highlight : m_colours.border));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter.restore();
+    }
+
+    int m_scheme;
+    const SkinScheme& m_colours;
+};
+
 } // namespace
 
 void applyFlatSkin(QApplication& application, int scheme)
 {
     if (scheme < 1 || scheme > kSkinSchemeCount)
         return;
-    const SkinScheme& s = kSchemes[static_cast<std::size_t>(scheme - 1)];
-    const QString sheet = QStringLiteral(".QPushButton { background: %1; color: %2; border: 1px solid %3; "
-                                         "border-radius: 0px; padding: 0px; }"
-                                         ".QPushButton:hover { background: %4; }"
-                                         ".QPushButton:pressed { background: %5; }"
-                                         ".QPushButton:focus { border: 1px solid %6; }")
-                              .arg(QLatin1String(s.button), QLatin1String(s.buttonText), QLatin1String(s.border),
-                                   QLatin1String(s.hover), QLatin1String(s.pressed), QLatin1String(s.highlight));
     // Already in this scheme (start-up puts it on before the window is built, so no widget is styled twice).
-    if (application.styleSheet() == sheet)
+    if (const auto* current = dynamic_cast<const FlatButtonStyle*>(QApplication::style());
+        current && current->scheme() == scheme)
         return;
 
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette palette = application.style()->standardPalette();
+    const SkinScheme& s = kSchemes[static_cast<std::size_t>(scheme - 1)];
+    auto* style = new FlatButtonStyle(scheme); // the application owns its style
+    QPalette palette = style->standardPalette();
     palette.setColor(QPalette::Window, QColor(kFaceColour));
     palette.setColor(QPalette::Button, QColor(s.button));
     palette.setColor(QPalette::ButtonText, QColor(s.buttonText));
     palette.setColor(QPalette::Highlight, QColor(s.highlight));
     palette.setColor(QPalette::Base, Qt::white);
+    application.setStyle(style);
     application.setPalette(palette);
-
-    // Plain push buttons only (the exact class, so the program's own styled buttons keep drawing themselves): one
-    // flat colour and a thin line instead of Fusion's gradient and rounded bevel.
-    application.setStyleSheet(sheet);
 }
 
 } // namespace app
