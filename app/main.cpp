@@ -13,6 +13,7 @@
 #include "remote_wiring.h"
 #include "startup.h"
 #include "termination.h"
+#include "warm_up.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -37,7 +38,9 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
         shortcutMode = *mode;
     }
 
+    app::FontConfigurationLoad fontConfiguration;
     QApplication application(argc, argv);
+    const app::PicturePrefetch firstViewPictures(app::firstViewPictures());
     // Closing the window ends the program explicitly (see connectWindowEvents); hiding it never does.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -72,6 +75,7 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
     program->shortcuts = hotkeys::createShortcutService(shortcutMode, *pollTimers).release();
 
     app::applyStartupSkin();
+    fontConfiguration.wait();
     app::MainWindow window;
     app::connectWindowEvents(window, *program);
     app::closeOnTerminateSignal(window);

@@ -4,6 +4,7 @@
 #include "asset_store.h"
 #include "widgets/tab_control.h"
 #include "window_builder.h"
+#include "warm_up.h"
 #include "window_description.h"
 
 #include <QCloseEvent>
@@ -29,7 +30,11 @@ MainWindow::MainWindow(QWidget* parent)
 
     const assets::EmbeddedBlob* icon = assets::programIcon();
     QPixmap iconPixmap;
-    if (iconPixmap.loadFromData(assets::blobBytes(icon), static_cast<uint>(assets::blobLength(icon))))
+    if (auto prefetched = PicturePrefetch::take(icon))
+        iconPixmap = QPixmap::fromImage(std::move(*prefetched));
+    else
+        iconPixmap.loadFromData(assets::blobBytes(icon), static_cast<uint>(assets::blobLength(icon)));
+    if (!iconPixmap.isNull())
         setWindowIcon(QIcon(iconPixmap));
 
     buildControls(*this, windowDescription());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "picture_box.h"
 
+#include "warm_up.h"
+
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QMovie>
@@ -21,12 +23,15 @@ void PictureBox::setPicture(const assets::EmbeddedBlob* blob)
         setPictureBytes({});
         return;
     }
-    setPictureBytes(QByteArray(reinterpret_cast<const char*>(assets::blobBytes(blob)), assets::blobLength(blob)));
+    setPictureFrom(QByteArray(reinterpret_cast<const char*>(assets::blobBytes(blob)), assets::blobLength(blob)), blob);
 }
 
-void PictureBox::setPictureBytes(const QByteArray& fileImage)
+void PictureBox::setPictureBytes(const QByteArray& fileImage) { setPictureFrom(fileImage, nullptr); }
+
+void PictureBox::setPictureFrom(const QByteArray& fileImage, const assets::EmbeddedBlob* source)
 {
     clear();
+    m_source = source;
     if (!fileImage.isEmpty()) {
         m_blob.resize(assets::kBlobHeaderSize);
         qToLittleEndian<std::int32_t>(1, m_blob.data());
@@ -44,6 +49,10 @@ void PictureBox::setPictureBytes(const QByteArray& fileImage)
 void PictureBox::decode()
 {
     m_undecoded = false;
+    if (auto prefetched = PicturePrefetch::take(m_source)) {
+        m_image = std::move(*prefetched);
+        return;
+    }
     const QByteArray fileImage = m_blob.mid(assets::kBlobHeaderSize);
     m_buffer.setData(fileImage);
     m_buffer.open(QIODevice::ReadOnly);
@@ -94,6 +103,7 @@ void PictureBox::clear()
         m_buffer.close();
     m_buffer.setData(QByteArray());
     m_blob.clear();
+    m_source = nullptr;
     m_undecoded = false;
     m_image = QImage();
     m_scaled = QPixmap();

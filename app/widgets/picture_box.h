@@ -48,11 +48,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void setPictureFrom(const QByteArray& fileImage, const assets::EmbeddedBlob* source);
     void clear();
     void decode();
     QImage currentImage() const;
 
     QByteArray m_blob;
+    const assets::EmbeddedBlob* m_source = nullptr; // the store's blob the bytes came from, if they did
     QBuffer m_buffer; // the animation reads its frames from here, so it lives as long as the movie
     QMovie* m_movie = nullptr;
     QImage m_image;
