@@ -38,7 +38,7 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
         shortcutMode = *mode;
     }
 
-    app::FontConfigurationLoad fontConfiguration;
+    app::beginFontConfigurationLoad();
     QApplication application(argc, argv);
     const app::PicturePrefetch firstViewPictures(app::firstViewPictures());
     // Closing the window ends the program explicitly (see connectWindowEvents); hiding it never does.
@@ -75,7 +75,6 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
     program->shortcuts = hotkeys::createShortcutService(shortcutMode, *pollTimers).release();
 
     app::applyStartupSkin();
-    fontConfiguration.wait();
     app::MainWindow window;
     app::connectWindowEvents(window, *program);
     app::closeOnTerminateSignal(window);

@@ -206,10 +206,7 @@ void onMainWindowReady(MainWindow& window, Program& program)
     window.control<QLabel>(QStringLiteral("透明标签3"))->setText(contactText());
     window.control<QLabel>(QStringLiteral("透明标签4"))->setText(messengerLink());
 
-    // 9. The tray icon.
-    installTrayIcon(window);
-
-    // 10, 11. The output devices: after the first paint, below.
+    // 9. The tray icon, 10, 11. the output devices: after the first paint, below.
     program.startupWindow = &window;
     if (window.isVisible())
         new FirstPaintWatch(window, program);
@@ -239,6 +236,9 @@ void finishStartup(Program& program)
     program.audioOpened = true;
     MainWindow& window = *program.startupWindow;
     program.startupWindow = nullptr;
+
+    // 9. The tray icon.
+    installTrayIcon(window);
 
     // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; on X11 the first
     // registration starts the key poll, which therefore never fires before the output below is open.

@@ -57,9 +57,9 @@ void connectWindowEvents(MainWindow& window, Program& program);
 // The program's skin. main puts it on before the window is built, so that no control is styled twice.
 void applyStartupSkin();
 
-// The start-up sequence, run once the window and all its controls exist and before the message loop starts. Its
-// steps that reach the sound system (the shortcuts, the device list, the output device) wait for the window's first
-// paint, so that they do not hold up its appearance; a click that comes first runs them before it plays.
+// The start-up sequence, run once the window and all its controls exist and before the message loop starts. The tray
+// icon and the steps that reach the sound system (the shortcuts, the device list, the output device) wait for the
+// window's first paint, so that they do not hold up its appearance; a click that comes first runs them before it plays.
 void onMainWindowReady(MainWindow& window, Program& program);
 // Runs the steps that onMainWindowReady left for after the first paint, unless they have run. GUI thread only.
 void finishStartup(Program& program);

@@ -10,16 +10,22 @@
 #include <condition_variable>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
+#include <sched.h>
+#include <thread>
 #include <utility>
 
 namespace app {
 
-FontConfigurationLoad::FontConfigurationLoad() : m_thread([] { FcInit(); }) {}
-
-void FontConfigurationLoad::wait()
+void beginFontConfigurationLoad()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    std::thread([] {
+        // Spare time only: the application object being made waits for the display server, which must not wait for
+        // this. Nobody waits for it either: a font asked for before it is done reads the configuration itself
+        // (fontconfig keeps whichever reading ends first), and it may still be reading when the process ends.
+        const sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+        FcInit();
+    }).detach();
 }
 
 struct PicturePrefetch::State {

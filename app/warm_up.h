@@ -14,16 +14,9 @@ namespace app {
 // Start-up work that would otherwise stand on the GUI thread's path to the first frame, done on the second core while
 // the GUI thread makes the application and builds the window.
 
-// Reads the font configuration (several milliseconds of parsing) while the application object is made. wait() comes
-// before the first font is asked for, so nothing else reads the configuration at the same time.
-class FontConfigurationLoad {
-public:
-    FontConfigurationLoad();
-    void wait();
-
-private:
-    std::jthread m_thread;
-};
+// Begins reading the font configuration (several milliseconds of parsing) on a thread of its own, to be done before
+// the window asks for its first font.
+void beginFontConfigurationLoad();
 
 // Decodes the still pictures that are on screen the moment the window appears. One at a time, while it exists, a
 // picture given here is handed to whoever takes it first; take() waits while that picture is being decoded.
