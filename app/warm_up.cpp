@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
@@ -129,6 +130,13 @@ std::optional<QImage> PicturePrefetch::take(const assets::EmbeddedBlob* picture)
         return std::exchange(p.image, QImage());
     }
     return std::nullopt;
+}
+
+bool PicturePrefetch::finished() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return std::all_of(m_state->pictures.begin(), m_state->pictures.end(),
+                       [](const State::Picture& p) { return p.step == State::Step::Done; });
 }
 
 std::vector<const assets::EmbeddedBlob*> firstViewPictures()

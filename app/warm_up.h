@@ -29,6 +29,8 @@ public:
 
     // The decoded picture, or nothing when it was not given here, was taken already, is animated or does not decode.
     static std::optional<QImage> take(const assets::EmbeddedBlob* picture);
+    // True once every picture given has been decoded or taken.
+    bool finished() const;
 
     struct State;
 
