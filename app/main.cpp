@@ -40,7 +40,6 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
 
     app::beginFontConfigurationLoad();
     QApplication application(argc, argv);
-    const app::PicturePrefetch firstViewPictures(app::firstViewPictures());
     // Closing the window ends the program explicitly (see connectWindowEvents); hiding it never does.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -60,6 +59,7 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
     case remote::StartOutcome::OwnBoard:
         break;
     }
+    const app::PicturePrefetch firstViewPictures(app::firstViewPictures());
 
     // Shortcut actions and bounce runs are detached threads that nobody waits for, and one may still be inside the
     // player, the audio library or the hotkey table while main returns. These objects are therefore made once and
