@@ -32,7 +32,12 @@ class WaylandTest(harness.E2ETest):
             self.weston.wait()
 
     def test_board_under_weston(self):
-        p = self.program(env={"WAYLAND_DISPLAY": self.socket, "QT_QPA_PLATFORM": "wayland"})
+        env = {"WAYLAND_DISPLAY": self.socket, "QT_QPA_PLATFORM": "wayland"}
+        if "ASAN_OPTIONS" in os.environ:
+            # Mesa's EGL driver keeps an allocation that only the driver module refers to, and the module is unloaded
+            # before the leak check: the full stack lets the suppression name the driver.
+            env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":fast_unwind_on_malloc=0"
+        p = self.program(env=env)
         p.env.pop("DISPLAY", None)
         write_device(p, 2)
         p.start(wait_window=False)
