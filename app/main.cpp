@@ -72,7 +72,7 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
     program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
     program->opener = new app::DesktopAddressOpener;
     static auto* const pollTimers = new hotkeys::QtPollTimerFactory; // held here too: no shortcut service may keep it
-    program->shortcuts = hotkeys::createShortcutService(shortcutMode, *pollTimers).release();
+    program->makeShortcuts = [shortcutMode] { return hotkeys::createShortcutService(shortcutMode, *pollTimers); };
 
     app::applyStartupSkin();
     app::MainWindow window;

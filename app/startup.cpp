@@ -240,6 +240,9 @@ void finishStartup(Program& program)
     // 9. The tray icon.
     installTrayIcon(window);
 
+    if (!program.shortcuts && program.makeShortcuts)
+        program.shortcuts = program.makeShortcuts().release(); // kept for the process's life, like the others
+
     // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; on X11 the first
     // registration starts the key poll, which therefore never fires before the output below is open.
     hotkeys::ShortcutActions actions;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class MainWindow;
 // make its own.
 struct Program {
     hotkeys::ShortcutService* shortcuts = nullptr; // null: this run has no global shortcuts
+    // Makes the shortcut service when start-up's last steps bind the shortcuts, if none was given: opening the
+    // keyboard's display connection or asking the desktop's portal then stays off the window's way to the screen.
+    std::function<std::unique_ptr<hotkeys::ShortcutService>()> makeShortcuts;
     playback::AudioApi* audio = nullptr;
     playback::Player* player = nullptr;
     AddressOpener* opener = nullptr;

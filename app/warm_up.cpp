@@ -11,7 +11,6 @@
 #include <condition_variable>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
-#include <sched.h>
 #include <thread>
 #include <utility>
 
@@ -19,14 +18,10 @@ namespace app {
 
 void beginFontConfigurationLoad()
 {
-    std::thread([] {
-        // Spare time only: the application object being made waits for the display server, which must not wait for
-        // this. Nobody waits for it either: a font asked for before it is done reads the configuration itself
-        // (fontconfig keeps whichever reading ends first), and it may still be reading when the process ends.
-        const sched_param none{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
-        FcInit();
-    }).detach();
+    // Nobody waits for it: a font asked for before it is done reads the configuration itself (fontconfig keeps
+    // whichever reading ends first), and it may still be reading when the process ends. It keeps the usual priority:
+    // fontconfig takes locks while reading, which a font request on the GUI thread may wait for.
+    std::thread([] { FcInit(); }).detach();
 }
 
 struct PicturePrefetch::State {
