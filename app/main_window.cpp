@@ -2,9 +2,9 @@
 #include "main_window.h"
 
 #include "asset_store.h"
+#include "warm_up.h"
 #include "widgets/tab_control.h"
 #include "window_builder.h"
-#include "warm_up.h"
 #include "window_description.h"
 
 #include <QCloseEvent>

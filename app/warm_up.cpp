@@ -44,8 +44,8 @@ PicturePrefetch::State* g_current = nullptr; // the prefetch that exists, if any
 
 QImage decodeStill(const assets::EmbeddedBlob* blob)
 {
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(assets::blobBytes(blob)),
-                                               assets::blobLength(blob));
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(assets::blobBytes(blob)), assets::blobLength(blob));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
