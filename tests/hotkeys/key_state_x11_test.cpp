@@ -243,18 +243,27 @@ private:
     KeyboardState& m_inner;
 };
 
-// The whole path of the program: the poll stops on a quiet keyboard, and a real key press wakes it and fires.
-TEST_F(KeyStateX11Observer, KeyPressAfterAQuietSpellWakesThePollAndFires) {
-    int argc = 1;
-    char name[] = "hotkeys_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    const auto runUntil = [](auto done, int ms) {
+// The Qt event loop the poll's timers run on, run until a condition holds or the time is up.
+class EventLoop {
+public:
+    EventLoop() : m_app(m_argc, m_argv) {}
+    template <class Done> void runUntil(Done done, int ms) {
         QElapsedTimer clock;
         clock.start();
         while (!done() && clock.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    };
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[14] = "hotkeys_tests";
+    char* m_argv[2] = {m_name, nullptr};
+    QCoreApplication m_app;
+};
+
+// The whole path of the program: the poll stops on a quiet keyboard, and a real key press wakes it and fires.
+TEST_F(KeyStateX11Observer, KeyPressAfterAQuietSpellWakesThePollAndFires) {
+    EventLoop loop;
 
     CountingKeyboard keyboard(*m_state);
     RecordingQtTimers timers;
@@ -267,19 +276,19 @@ TEST_F(KeyStateX11Observer, KeyPressAfterAQuietSpellWakesThePollAndFires) {
             ++firings;
         },
         119);
-    runUntil([&] { return timers.last->paused(); }, 3000);
+    loop.runUntil([&] { return timers.last->paused(); }, 3000);
     ASSERT_TRUE(timers.last->paused()) << "the poll never stopped on a quiet keyboard";
     const int queriesWhenPaused = keyboard.queries;
-    runUntil([] { return false; }, 300); // a quiet spell: thirty periods
+    loop.runUntil([] { return false; }, 300); // a quiet spell: thirty periods
     EXPECT_LE(keyboard.queries - queriesWhenPaused, 3) << "the poll kept waking on a quiet keyboard";
 
     press(XK_F8);
     XSync(m_injector, False);
-    runUntil([&] { return firings.load() > 0; }, 3000);
+    loop.runUntil([&] { return firings.load() > 0; }, 3000);
     EXPECT_EQ(firedId.load(), id);
     release(XK_F8);
     XSync(m_injector, False);
-    runUntil([&] { return timers.last->paused(); }, 3000);
+    loop.runUntil([&] { return timers.last->paused(); }, 3000);
     EXPECT_TRUE(timers.last->paused()) << "the poll did not stop again once the key was let go";
     EXPECT_EQ(firings.load(), 1);
 }
@@ -287,16 +296,7 @@ TEST_F(KeyStateX11Observer, KeyPressAfterAQuietSpellWakesThePollAndFires) {
 // While another key is held the poll runs on its period; a press of a registered key still wakes it at once. The
 // period here is far longer than the wait, so only the wake can have fired it.
 TEST_F(KeyStateX11Observer, KeyPressWhileAnotherKeyIsHeldPollsAtOnce) {
-    int argc = 1;
-    char name[] = "hotkeys_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    const auto runUntil = [](auto done, int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    };
+    EventLoop loop;
 
     CountingKeyboard keyboard(*m_state);
     RecordingQtTimers timers;
@@ -310,20 +310,20 @@ TEST_F(KeyStateX11Observer, KeyPressWhileAnotherKeyIsHeldPollsAtOnce) {
 
     press(XK_w); // the wake's poll finds a key down: the period runs from here on
     XSync(m_injector, False);
-    runUntil([&] { return keyboard.queries > queriesWhenPaused; }, 3000);
+    loop.runUntil([&] { return keyboard.queries > queriesWhenPaused; }, 3000);
     ASSERT_FALSE(timers.last->paused());
     ASSERT_TRUE(timers.last->timer().isActive());
     const int queriesBefore = keyboard.queries;
 
     press(XK_F8);
     XSync(m_injector, False);
-    runUntil([&] { return firings.load() > 0; }, 3000);
+    loop.runUntil([&] { return firings.load() > 0; }, 3000);
     EXPECT_EQ(firings.load(), 1) << "the press waited for the next tick of the period";
     EXPECT_GT(keyboard.queries, queriesBefore);
     release(XK_F8);
     release(XK_w);
     XSync(m_injector, False);
-    runUntil([&] { return timers.last->paused(); }, 3000);
+    loop.runUntil([&] { return timers.last->paused(); }, 3000);
     EXPECT_TRUE(timers.last->paused()) << "the poll did not stop again once both keys were let go";
     EXPECT_EQ(firings.load(), 1);
 }
