@@ -80,7 +80,7 @@ class OwnSounds(E2ETest):
 
         self.choose_through_the_menu(p, buttons["wav"], files["wav"])
         self.assertEqual(dominant_tone(self.heard(p, buttons["wav"]), TONES.values()), 440)
-        self.assertEqual(p.close(), 0)
+        self.assertEqual(p.close(), 0, p.stderr())
 
         # The device setting and the other section keep their bytes; the choice sits in a section of its own.
         stored = read_bytes(p.settings)
