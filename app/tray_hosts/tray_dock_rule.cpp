@@ -5,9 +5,9 @@ namespace app {
 
 bool TrayDockRule::hostFound(TrayHost host)
 {
-    if (m_madeFor || (host == TrayHost::XEmbed && !m_xembedUsable))
+    if (m_made || (host == TrayHost::XEmbed && !m_xembedUsable))
         return false;
-    m_madeFor = host;
+    m_made = true;
     return true;
 }
 

@@ -177,6 +177,9 @@ class SniTrayTest(harness.E2ETest):
 
     # The board.
     def start_board(self, env):
+        if "ASAN_OPTIONS" in os.environ:
+            # As in the weston test: the full stack lets the suppression name Mesa's EGL driver.
+            env = dict(env, ASAN_OPTIONS=os.environ["ASAN_OPTIONS"] + ":fast_unwind_on_malloc=0")
         self.board = self.program(env=env, bus=self.bus)
         if "DISPLAY" not in env:
             self.board.env.pop("DISPLAY", None)

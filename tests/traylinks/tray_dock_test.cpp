@@ -37,15 +37,17 @@ TEST_P(TrayDockRuleCases, MakesTheIconOnceForTheFirstHostItCanDockInto)
 constexpr TrayHost kBus = TrayHost::StatusNotifier;
 constexpr TrayHost kXEmbed = TrayHost::XEmbed;
 
-INSTANTIATE_TEST_SUITE_P(
-    TrayDock, TrayDockRuleCases,
-    ::testing::Values(
-        DockCase{"NoHostYet", true, {}, {}}, DockCase{"BusHostOnWayland", false, {kBus}, {true}},
-        DockCase{"XEmbedTrayCannotHoldAWaylandIcon", false, {kXEmbed, kXEmbed, kBus}, {false, false, true}},
-        DockCase{"XEmbedTrayOnX11", true, {kXEmbed}, {true}},
-        DockCase{"BusHostFirstOnX11", true, {kBus, kXEmbed}, {true, false}},
-        DockCase{"RestartedPanelsChangeNothing", true, {kXEmbed, kBus, kXEmbed, kBus}, {true, false, false, false}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const DockCase kDockCases[] = {
+    {"NoHostYet", true, {}, {}},
+    {"BusHostOnWayland", false, {kBus}, {true}},
+    {"XEmbedTrayCannotHoldAWaylandIcon", false, {kXEmbed, kXEmbed, kBus}, {false, false, true}},
+    {"XEmbedTrayOnX11", true, {kXEmbed}, {true}},
+    {"BusHostFirstOnX11", true, {kBus, kXEmbed}, {true, false}},
+    {"RestartedPanelsChangeNothing", true, {kXEmbed, kBus, kXEmbed, kBus}, {true, false, false, false}},
+};
+
+INSTANTIATE_TEST_SUITE_P(TrayDock, TrayDockRuleCases, ::testing::ValuesIn(kDockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A host watch whose reports the test sends.
 class FakeWatch final : public app::TrayHostWatch {
