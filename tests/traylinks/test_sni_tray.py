@@ -204,10 +204,9 @@ class SniTrayTest(harness.E2ETest):
         env = dict(os.environ, WAYLAND_DISPLAY=self.sway.link)
         shot = subprocess.run(["grim", "-t", "ppm", "-g", f"1080,0 200x{BAR_HEIGHT}", "-"], env=env,
                               capture_output=True, check=True, timeout=10).stdout
-        # Binary PPM: "P6\n<w> <h>\n<max>\n" then RGB bytes.
-        fields, rest = shot.split(b"\n", 3)[:3], shot.split(b"\n", 3)[3]
-        width, height = map(int, fields[1].split())
-        pixels = [tuple(rest[i:i + 3]) for i in range(0, width * height * 3, 3)]
+        _, size, _, rgb = shot.split(b"\n", 3)  # binary PPM as grim writes it: "P6\n<w> <h>\n255\n" then RGB
+        width, height = map(int, size.split())
+        pixels = (rgb[i:i + 3] for i in range(0, width * height * 3, 3))
         return sum(1 for p in pixels if max(abs(a - b) for a, b in zip(p, BAR_BACKGROUND)) > 24)
 
     def late_panel(self, board_env):
@@ -238,6 +237,7 @@ class SniTrayTest(harness.E2ETest):
     def test_xwayland_board_docks_in_a_panel_that_starts_later(self):
         item = self.late_panel(dict(self.wayland, QT_QPA_PLATFORM="xcb", DISPLAY=self.sway.display))
         self.activate_toggles(item)
+        self.assertTrue(wait_for(lambda: self.icon_pixels() > 100, timeout=5), "no icon drawn in the bar")
 
     def test_board_docks_in_a_panel_that_runs_already(self):
         self.start_panel()
