@@ -72,12 +72,9 @@ class Sway:
             os.symlink(os.path.join(self.runtime, self.socket),
                        os.path.join(os.environ["XDG_RUNTIME_DIR"], self.link))
 
-    def failure(self):
-        """Why sway is not usable, or None."""
-        if self.socket and self.display:
-            return None
+    def failure(self, what):
         with open(os.path.join(self.folder, "sway.log")) as f:
-            return f"sway did not start (socket {self.socket}, X display {self.display}): {f.read()[-2000:]}"
+            return f"{what} did not start: {f.read()[-2000:]}"
 
     def close(self):
         # sway's own children (XWayland, the exec'd shell) outlive it for a moment; PID 1 here reaps no orphans, so
@@ -114,8 +111,8 @@ class SniTrayTest(harness.E2ETest):
             raise AssertionError(f"missing {missing or 'test services'}: run through ./test.sh "
                                  "(tools/install-deps.sh --test installs the tools)")
         cls.sway = Sway()
-        reason = cls.sway.failure()
-        if reason:
+        if not cls.sway.socket:
+            reason = cls.sway.failure("sway")
             cls.sway.close()
             raise unittest.SkipTest(reason)
 
@@ -235,6 +232,8 @@ class SniTrayTest(harness.E2ETest):
         self.assertTrue(wait_for(lambda: self.icon_pixels() == 0, timeout=5), "the tray area still shows an icon")
 
     def test_xwayland_board_docks_in_a_panel_that_starts_later(self):
+        if not self.sway.display:
+            self.skipTest(self.sway.failure("sway's XWayland"))
         item = self.late_panel(dict(self.wayland, QT_QPA_PLATFORM="xcb", DISPLAY=self.sway.display))
         self.activate_toggles(item)
         self.assertTrue(wait_for(lambda: self.icon_pixels() > 100, timeout=5), "no icon drawn in the bar")
