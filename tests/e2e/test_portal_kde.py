@@ -16,6 +16,7 @@ KGLOBALACCEL = "/usr/bin/kglobalaccel5"
 KDE_BACKEND = "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde"
 FRONTEND = "/usr/libexec/xdg-desktop-portal"
 SEVEN_IDS = ["play-clip-1", "play-clip-2", "play-clip-3", "play-clip-4", "play-clip-5", "stop", "toggle-window"]
+QT_KEY_F11 = 0x0100003A
 COMPONENT = "/component/qinglan_sfx"  # named after the board's session token (no app id outside a systemd scope)
 
 
@@ -94,6 +95,12 @@ class KdeSession(WaylandBoard):
                         f"kglobalaccel has {desktop.shortcut_names()}; {self.p.stderr()}")
         self.assertTrue(wait_for(lambda: self.listed_keys() == {1: "F5", 2: "F6", 3: "F7", 4: "F8", 5: "F9"}),
                         self.listed_keys())
+
+        # The user gives play-clip-3 another key in the desktop's settings: the board shows it.
+        accel = desktop.bus.get_object("org.kde.kglobalaccel", "/kglobalaccel", introspect=False)
+        accel.setForeignShortcut(["qinglan_sfx", "play-clip-3", "", ""], dbus.Array([QT_KEY_F11], signature="i"),
+                                 dbus_interface="org.kde.KGlobalAccel")
+        self.assertTrue(wait_for(lambda: self.listed_keys().get(3) == "F11"), self.listed_keys())
 
         sound = Capture("sink1", 1.0)
         key_press("F5")
