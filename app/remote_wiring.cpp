@@ -46,7 +46,7 @@ remote::BoardActions boardActions(MainWindow& window, Program& program)
     };
     actions.stop = [&program] { stopButtonClicked(program); };
     actions.toggleWindow = [&window] { toggleWindowVisible(window); };
-    actions.showWindow = [&window] { showWindow(window); };
+    actions.showWindow = [&window](const QString& token) { showWindow(window, token.toStdString()); };
     actions.windowVisible = [&window] {
         bool visible = false;
         runOnGuiThread([&window, &visible] { visible = window.isVisible(); });

@@ -82,7 +82,9 @@ void BoardService::Stop() { m_actions.stop(); }
 
 void BoardService::ToggleWindow() { m_actions.toggleWindow(); }
 
-void BoardService::ShowWindow() { m_actions.showWindow(); }
+void BoardService::ShowWindow() { m_actions.showWindow(QString()); }
+
+void BoardService::ShowWindowWithToken(const QString& activation_token) { m_actions.showWindow(activation_token); }
 
 ButtonList BoardService::Buttons() { return m_actions.buttons(); }
 

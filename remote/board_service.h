@@ -44,7 +44,7 @@ struct BoardActions {
     std::function<void(int button)> play;
     std::function<void()> stop;
     std::function<void()> toggleWindow;
-    std::function<void()> showWindow;
+    std::function<void(const QString& activationToken)> showWindow; // token "" when the caller had none
     std::function<bool()> windowVisible;
     std::function<ButtonList()> buttons;
     std::function<ShortcutKeyList()> shortcutKeys; // none: an empty list
@@ -63,6 +63,7 @@ public:
     void Stop();
     void ToggleWindow();
     void ShowWindow();
+    void ShowWindowWithToken(const QString& activation_token);
     ButtonList Buttons();
     ShortcutKeyList ShortcutKeys();
     bool windowVisible() const;

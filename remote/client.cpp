@@ -5,6 +5,7 @@
 
 #include <dbus/dbus.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -59,6 +60,27 @@ public:
         return true;
     }
     std::string error() const { return m_error.message != nullptr ? m_error.message : "unknown error"; }
+
+    // ShowWindowWithToken with the activation token our launcher gave us, so that on Wayland the board's window may
+    // take the focus. False when there is no token or the board did not take it (an older board): ShowWindow then.
+    bool showWithActivationToken()
+    {
+        const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+        if (token == nullptr || *token == '\0' || !dbus_validate_utf8(token, nullptr))
+            return false;
+        DBusMessage* message =
+            dbus_message_new_method_call(kServiceName, kObjectPath, kInterfaceName, "ShowWindowWithToken");
+        if (message == nullptr)
+            return false;
+        dbus_message_set_auto_start(message, FALSE);
+        dbus_message_append_args(message, DBUS_TYPE_STRING, &token, DBUS_TYPE_INVALID);
+        DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_connection, message, kCallTimeoutMs, nullptr);
+        dbus_message_unref(message);
+        if (reply == nullptr)
+            return false;
+        dbus_message_unref(reply);
+        return true;
+    }
 
     // A method without arguments that an older board may lack: its reply, or nullptr without a word.
     DBusMessage* callQuietly(const char* method)
@@ -198,6 +220,8 @@ int runAction(const CommandLine& line, std::FILE* out, std::FILE* err)
                          : line.command == Command::Toggle ? "ToggleWindow"
                          : line.command == Command::Show   ? "ShowWindow"
                                                            : nullptr;
+    if (line.command == Command::Show && bus.showWithActivationToken())
+        return kExitDone;
     if (simple != nullptr) {
         DBusMessage* reply = bus.call(simple, 0, err, &status);
         if (reply == nullptr)
