@@ -2,6 +2,7 @@
 #include "own_sounds.h"
 
 #include "clip_catalogue.h"
+#include "desktop_keys.h"
 #include "main_window.h"
 #include "startup.h"
 #include "window_description.h"
@@ -155,13 +156,16 @@ void restoreOwnSound(MainWindow& window, Program& program, int button)
 void refreshSoundButton(MainWindow& window, Program& program, int button, std::optional<bool> played)
 {
     QPushButton* control = soundButton(window, button);
-    if (!control || !program.buttonSounds)
+    if (!control)
         return;
-    const auto own = program.buttonSounds->ownSound(button);
+    const auto own = program.buttonSounds ? program.buttonSounds->ownSound(button) : std::nullopt;
     playback::SoundFileProblem problem = playback::SoundFileProblem::None;
     if (own && played != true)
         problem = playback::checkSoundFile(*own);
-    control->setToolTip(soundButtonTooltip(own, problem));
+    // The key a desktop gave the button's shortcut, below the sound's own lines.
+    QStringList lines{soundButtonTooltip(own, problem), desktopKeyText(program, shortcutIdOfButton(program, button))};
+    lines.removeAll(QString());
+    control->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 QString ownSoundFile(const Program& program, int button)
