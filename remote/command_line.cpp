@@ -76,7 +76,7 @@ bool toInt(const std::string& text, int* value)
     return true;
 }
 
-enum Slot { kPlay, kStop, kToggle, kShow, kList, kHelp, kVersion, kShortcuts, kSlots };
+enum Slot { kPlay, kStop, kToggle, kShow, kList, kHelp, kVersion, kShortcuts, kRegister, kUnregister, kSlots };
 
 struct Option {
     std::string_view name;
@@ -85,9 +85,17 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
-    {"play", kPlay, true},  {"stop", kStop, false},       {"toggle", kToggle, false},
-    {"show", kShow, false}, {"list", kList, false},       {"help", kHelp, false},
-    {"h", kHelp, false},    {"version", kVersion, false}, {"shortcuts", kShortcuts, true},
+    {"play", kPlay, true},
+    {"stop", kStop, false},
+    {"toggle", kToggle, false},
+    {"show", kShow, false},
+    {"list", kList, false},
+    {"help", kHelp, false},
+    {"h", kHelp, false},
+    {"version", kVersion, false},
+    {"shortcuts", kShortcuts, true},
+    {"register-shortcuts", kRegister, false},
+    {"unregister-shortcuts", kUnregister, false},
 };
 
 } // namespace
@@ -106,7 +114,11 @@ std::string usageText()
            "  --help            print this text\n"
            "  --version         print the program's version\n"
            "\n"
-           "Exit status: 0 done, 1 no board is running, 2 bad arguments.\n";
+           "GNOME without the global-shortcuts portal (before GNOME 48):\n"
+           "  --register-shortcuts    make the board's shortcuts GNOME custom shortcuts\n"
+           "  --unregister-shortcuts  remove the custom shortcuts the board made\n"
+           "\n"
+           "Exit status: 0 done, 1 no board is running (or not GNOME), 2 bad arguments.\n";
 }
 
 std::string invalidButtonText(int button)
@@ -160,8 +172,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         return invalid("Unexpected argument '" + positional.front() + "'.");
 
     constexpr std::pair<Slot, Command> kActions[] = {
-        {kPlay, Command::Play}, {kStop, Command::Stop}, {kToggle, Command::Toggle},   {kShow, Command::Show},
-        {kList, Command::List}, {kHelp, Command::Help}, {kVersion, Command::Version},
+        {kPlay, Command::Play},
+        {kStop, Command::Stop},
+        {kToggle, Command::Toggle},
+        {kShow, Command::Show},
+        {kList, Command::List},
+        {kHelp, Command::Help},
+        {kVersion, Command::Version},
+        {kRegister, Command::RegisterShortcuts},
+        {kUnregister, Command::UnregisterShortcuts},
     };
     CommandLine line;
     std::size_t given = 0;
