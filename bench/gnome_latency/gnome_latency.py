@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """F5 pressed under GNOME (a custom shortcut: GNOME Shell grabs it, gsd-media-keys runs `qinglan-sfx --play 1`) →
-段子笑声 heard on the sink, beside `qinglan-sfx --play 1` started directly, alternating, in one run. Needs the test
-services (tools/test-services.sh start) and QL_PROGRAM; starts its own headless GNOME Shell."""
+段子笑声 heard on the sink, beside `qinglan-sfx --play 1` started directly, alternating, in one run; and, for what
+GNOME itself takes, F11 pressed → a custom shortcut's plain command (`date`) started. Needs the test services
+(tools/test-services.sh start) and QL_PROGRAM; starts its own headless GNOME Shell."""
 import os
 import shutil
 import subprocess
@@ -12,7 +13,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
-from gnome_session import GnomeSession  # noqa: E402
+from gnome_session import USER, GnomeSession  # noqa: E402
 
 THRESHOLD = 328  # −40 dBFS in 16-bit samples
 ROUNDS = int(os.environ.get("QL_ROUNDS", "20"))
@@ -53,6 +54,28 @@ class Listener:
         self.proc.wait()
 
 
+def add_reference_shortcut(gnome, command):
+    """A custom shortcut of the user's on F11 that only records when it starts (dconf, as the session's user)."""
+    folder = "/org/gnome/settings-daemon/plugins/media-keys/"
+    path = folder + "custom-keybindings/reference/"
+
+    def dconf(*args):
+        subprocess.run(["dconf", *args], env=gnome.env, check=True, capture_output=True, preexec_fn=as_user)
+
+    dconf("write", path + "binding", "'F11'")
+    dconf("write", path + "name", "'reference'")
+    dconf("write", path + "command", repr(command))  # a GVariant string in double quotes
+    listed = subprocess.run(["dconf", "read", folder + "custom-keybindings"], env=gnome.env, capture_output=True,
+                            text=True, preexec_fn=as_user).stdout.strip()
+    dconf("write", folder + "custom-keybindings", listed[:-1] + f", '{path}']")
+
+
+def as_user():
+    os.setgroups([])
+    os.setgid(USER)
+    os.setuid(USER)
+
+
 def percentile(values, p):
     values = sorted(values)
     return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))] * 1000
@@ -73,6 +96,8 @@ def main():
             f.write("[设置]\r\n通道=2\r\n".encode("gbk"))
         cli_env = gnome.client_env(os.environ)
         subprocess.run([exe, "--register-shortcuts"], env=cli_env, check=True, capture_output=True)
+        stamps = os.path.join(gnome.home, "stamps")
+        add_reference_shortcut(gnome, f"sh -c 'date +%s.%N >> {stamps}'")
         env = dict(cli_env, PIPEWIRE_RUNTIME_DIR=os.environ["XDG_RUNTIME_DIR"], QT_QPA_PLATFORM="xcb")
         board = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.time() + 10
@@ -81,8 +106,13 @@ def main():
         time.sleep(2.0)  # the board is up and its output open
         listener = Listener("sink2")
         time.sleep(0.5)
-        keys, direct = [], []
+        keys, direct, plain = [], [], []
         for _ in range(ROUNDS):
+            start = time.time()
+            gnome.press("F11")
+            time.sleep(0.4)
+            with open(stamps) as f:
+                plain.append(float(f.read().split()[-1]) - start)
             for kind, out in (("key", keys), ("cli", direct)):
                 start = time.monotonic()
                 if kind == "key":
@@ -95,7 +125,8 @@ def main():
                 subprocess.run([exe, "--stop"], env=cli_env, capture_output=True)
                 time.sleep(0.4)
         print(f"{ROUNDS} rounds, first block above -40 dBFS read back from sink2 (parec, 5 ms blocks)")
-        for name, values in (("F5 under GNOME (custom shortcut)", keys), ("qinglan-sfx --play 1 run directly", direct)):
+        for name, values in (("F5 under GNOME (custom shortcut)", keys), ("qinglan-sfx --play 1 run directly", direct),
+                             ("F11 -> GNOME starts `date` (no sound)", plain)):
             if values:
                 print(f"  {name:36s} p50 {percentile(values, 50):6.1f} ms  p90 {percentile(values, 90):6.1f} ms  "
                       f"heard {len(values)}/{ROUNDS}")

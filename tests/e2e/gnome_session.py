@@ -12,7 +12,7 @@ import time
 import dbus
 
 USER = 65534  # nobody: GNOME Shell will not run as root
-KEYSYMS = {"Shift_L": 0xFFE1, "F4": 0xFFC1, "F5": 0xFFC2, "F6": 0xFFC3, "F10": 0xFFC7, "Control_L": 0xFFE3,
+KEYSYMS = {"Shift_L": 0xFFE1, "F4": 0xFFC1, "F5": 0xFFC2, "F6": 0xFFC3, "F10": 0xFFC7, "F11": 0xFFC8, "Control_L": 0xFFE3,
            "Alt_L": 0xFFE9, "k": 0x6B, "j": 0x6A}
 
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
