@@ -43,7 +43,13 @@ std::map<int, std::string> storedButtonCombinations(const std::filesystem::path&
     return combinations;
 }
 
-std::string commandLinePath() { return (playback::programDirectory() / "qinglan-sfx").string(); }
+std::string commandLinePath()
+{
+    // The board runs inside the command line's own process (the front end loads it), so this names the command line.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+    return error ? (playback::programDirectory() / "qinglan-sfx").string() : self.string();
+}
 
 std::string notGnomeReason()
 {

@@ -56,6 +56,21 @@ std::string captionOf(int button)
     return std::string(label);
 }
 
+// The path as one word of the command GNOME splits like a shell does: quoted when it holds anything but plain path
+// characters.
+std::string shellWord(const std::string& text)
+{
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c >= 0x80;
+    });
+    if (plain)
+        return text;
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 } // namespace
 
 std::string acceleratorFor(std::int32_t keyCode, std::int32_t modifiers)
@@ -157,7 +172,7 @@ Registration registerShortcuts(ShortcutSettings& settings, const std::vector<Boa
             continue;
         }
         const std::string path = ownPath(shortcut.id);
-        const CustomShortcut wanted{shortcut.description, program + " " + arguments, accelerator};
+        const CustomShortcut wanted{shortcut.description, shellWord(program) + " " + arguments, accelerator};
         if (settings.custom(path) != wanted)
             settings.setCustom(path, wanted);
         holders.emplace(normalizedAccelerator(accelerator), "自定义快捷键“" + shortcut.description + "”");

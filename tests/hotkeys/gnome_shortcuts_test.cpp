@@ -198,6 +198,20 @@ const ConflictCase kConflicts[] = {
 INSTANTIATE_TEST_SUITE_P(, Conflicts, testing::ValuesIn(kConflicts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(GnomeRegistration, ProgramPathIsOneWordOfTheCommand)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"/opt/qinglan-sfx/qinglan-sfx", "/opt/qinglan-sfx/qinglan-sfx --stop"},
+        {"/home/王/音效 板/qinglan-sfx", "'/home/王/音效 板/qinglan-sfx' --stop"},
+        {"/tmp/it's/qinglan-sfx", "'/tmp/it'\\''s/qinglan-sfx' --stop"},
+    };
+    for (const auto& [program, command] : rows) {
+        FakeSettings settings;
+        registerShortcuts(settings, boardShortcuts({}), program);
+        EXPECT_EQ(settings.custom(ownPath("stop")).command, command) << program;
+    }
+}
+
 TEST(GnomeRegistration, ReRegisteringRewritesNothingAndMovesNothing)
 {
     FakeSettings settings;
