@@ -84,19 +84,14 @@ struct Option {
     bool takesValue;
 };
 
+// clang-format off
 constexpr Option kOptions[] = {
-    {"play", kPlay, true},
-    {"stop", kStop, false},
-    {"toggle", kToggle, false},
-    {"show", kShow, false},
-    {"list", kList, false},
-    {"help", kHelp, false},
-    {"h", kHelp, false},
-    {"version", kVersion, false},
-    {"shortcuts", kShortcuts, true},
-    {"register-shortcuts", kRegister, false},
-    {"unregister-shortcuts", kUnregister, false},
+    {"play", kPlay, true},  {"stop", kStop, false},       {"toggle", kToggle, false},
+    {"show", kShow, false}, {"list", kList, false},       {"help", kHelp, false},
+    {"h", kHelp, false},    {"version", kVersion, false}, {"shortcuts", kShortcuts, true},
+    {"register-shortcuts", kRegister, false}, {"unregister-shortcuts", kUnregister, false},
 };
+// clang-format on
 
 } // namespace
 
@@ -171,17 +166,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     if (!positional.empty())
         return invalid("Unexpected argument '" + positional.front() + "'.");
 
+    // clang-format off
     constexpr std::pair<Slot, Command> kActions[] = {
-        {kPlay, Command::Play},
-        {kStop, Command::Stop},
-        {kToggle, Command::Toggle},
-        {kShow, Command::Show},
-        {kList, Command::List},
-        {kHelp, Command::Help},
-        {kVersion, Command::Version},
-        {kRegister, Command::RegisterShortcuts},
-        {kUnregister, Command::UnregisterShortcuts},
+        {kPlay, Command::Play}, {kStop, Command::Stop}, {kToggle, Command::Toggle},   {kShow, Command::Show},
+        {kList, Command::List}, {kHelp, Command::Help}, {kVersion, Command::Version},
+        {kRegister, Command::RegisterShortcuts}, {kUnregister, Command::UnregisterShortcuts},
     };
+    // clang-format on
     CommandLine line;
     std::size_t given = 0;
     for (const auto& [slot, command] : kActions) {
