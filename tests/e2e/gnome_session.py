@@ -66,10 +66,10 @@ class GnomeSession:
             "XDG_CURRENT_DESKTOP": "GNOME", "XDG_SESSION_TYPE": "wayland", "LANG": "C.UTF-8",
             "GSETTINGS_BACKEND": "dconf", "NO_AT_BRIDGE": "1",
         }
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus("system", "")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus("session", "<standard_session_servicedirs/>")
         self.wayland = "ql-gnome"
         try:
+            self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus("system", "")
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus("session", "<standard_session_servicedirs/>")
             self._start()
         except BaseException:
             self.close()
@@ -159,7 +159,7 @@ class GnomeSession:
     def close(self):
         try:
             self.keys.Stop()
-        except Exception:
+        except Exception:  # not started, or the shell is gone
             pass
         for proc in reversed(self.processes):
             if proc.poll() is None:
