@@ -13,7 +13,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
-from gnome_session import USER, GnomeSession  # noqa: E402
+from gnome_session import GnomeSession, as_user  # noqa: E402
 
 THRESHOLD = 328  # −40 dBFS in 16-bit samples
 ROUNDS = int(os.environ.get("QL_ROUNDS", "20"))
@@ -68,12 +68,6 @@ def add_reference_shortcut(gnome, command):
     listed = subprocess.run(["dconf", "read", folder + "custom-keybindings"], env=gnome.env, capture_output=True,
                             text=True, preexec_fn=as_user).stdout.strip()
     dconf("write", folder + "custom-keybindings", listed[:-1] + f", '{path}']")
-
-
-def as_user():
-    os.setgroups([])
-    os.setgid(USER)
-    os.setuid(USER)
 
 
 def percentile(values, p):

@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from gnome_session import GnomeSession, USER, available
+from gnome_session import GnomeSession, as_user, available
 from harness import E2ETest, Capture, loud, key_press, run
 from test_own_shortcuts import BUTTON_7, CLEAR_SHORTCUT, menu_item, set_shortcut, wait_window
 from test_spine import write_settings
@@ -28,7 +28,7 @@ class GnomeShortcuts(E2ETest):
         cls.gnome = GnomeSession()
         # Another program's Wayland window takes the focus, as the chat or the game would.
         env = dict(cls.gnome.env, GDK_BACKEND="wayland")
-        cls.focus = subprocess.Popen(["zenity", "--info", "--text=focus"], env=env, preexec_fn=_as_user,
+        cls.focus = subprocess.Popen(["zenity", "--info", "--text=focus"], env=env, preexec_fn=as_user,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1.0)
 
@@ -62,7 +62,7 @@ class GnomeShortcuts(E2ETest):
         self.dconf("reset", "-f", FOLDER)
 
     def dconf(self, *args, stdin=None):
-        return subprocess.run(["dconf", *args], input=stdin, env=self.gnome.env, preexec_fn=_as_user, check=True,
+        return subprocess.run(["dconf", *args], input=stdin, env=self.gnome.env, preexec_fn=as_user, check=True,
                               capture_output=True, text=True, timeout=10).stdout
 
     def cli(self, *args):
@@ -175,12 +175,6 @@ class GnomeShortcuts(E2ETest):
         self.assertEqual(out.returncode, 1)
         self.assertIn("not a GNOME session", out.stderr)
         self.assertEqual(len(out.stderr.strip().splitlines()), 1)
-
-
-def _as_user():
-    os.setgroups([])
-    os.setgid(USER)
-    os.setuid(USER)
 
 
 def _rms(samples):
