@@ -137,7 +137,7 @@ std::string commandArguments(const std::string& id)
 }
 
 Registration registerShortcuts(ShortcutSettings& settings, const std::vector<BoardShortcut>& shortcuts,
-                               const std::string& program)
+                               const std::string& program, const std::vector<std::string>& earlier)
 {
     // Who holds each key outside our entries: the user's custom shortcuts first (by name), then GNOME's own.
     std::vector<std::string> paths = settings.customPaths();
@@ -172,21 +172,27 @@ Registration registerShortcuts(ShortcutSettings& settings, const std::vector<Boa
             continue;
         }
         const std::string path = ownPath(shortcut.id);
-        const CustomShortcut wanted{shortcut.description, shellWord(program) + " " + arguments, accelerator};
-        if (settings.custom(path) != wanted)
-            settings.setCustom(path, wanted);
+        // Written every time: what a read answers may predate this process's own last write.
+        settings.setCustom(path, {shortcut.description, shellWord(program) + " " + arguments, accelerator});
         holders.emplace(normalizedAccelerator(accelerator), "自定义快捷键“" + shortcut.description + "”");
         kept.insert(path);
         result.written.push_back(shortcut.id);
     }
 
     std::vector<std::string> newPaths;
+    std::set<std::string> gone;
     for (const std::string& path : paths) {
         if (!isOwnPath(path) || kept.contains(path))
             newPaths.push_back(path);
         else
-            settings.resetCustom(path);
+            gone.insert(path);
     }
+    for (const std::string& id : earlier) {
+        if (!kept.contains(ownPath(id)))
+            gone.insert(ownPath(id));
+    }
+    for (const std::string& path : gone)
+        settings.resetCustom(path);
     for (const BoardShortcut& shortcut : shortcuts) {
         const std::string path = ownPath(shortcut.id);
         if (kept.contains(path) && std::find(newPaths.begin(), newPaths.end(), path) == newPaths.end())

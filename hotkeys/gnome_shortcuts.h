@@ -76,8 +76,10 @@ struct Registration {
 // Makes our entries exactly the shortcuts given: writes each whose key nobody else in GNOME uses (under
 // kCustomFolder + kOwnPrefix + id), refuses the others naming their holder, removes our entries not given, and
 // appends new paths to the custom list leaving every other entry where it was. program is the command line's path.
+// earlier: the ids this process wrote last time, removed too when not given again, even if the list as read here
+// does not show them yet (a store may answer a read with what it held before this process's last write).
 Registration registerShortcuts(ShortcutSettings& settings, const std::vector<BoardShortcut>& shortcuts,
-                               const std::string& program);
+                               const std::string& program, const std::vector<std::string>& earlier = {});
 
 // Removes every entry of ours and nothing else; how many went.
 int unregisterShortcuts(ShortcutSettings& settings);

@@ -14,7 +14,8 @@ void GnomeShortcutService::bind(const std::vector<GlobalShortcut>& shortcuts)
     std::vector<gnome::BoardShortcut> list;
     for (const GlobalShortcut& shortcut : shortcuts)
         list.push_back({shortcut.id, shortcut.description, shortcut.keyCode, shortcut.modifiers});
-    const gnome::Registration registration = gnome::registerShortcuts(*m_settings, list, m_program);
+    const gnome::Registration registration = gnome::registerShortcuts(*m_settings, list, m_program, m_written);
+    m_written = registration.written;
     if (m_report)
         m_report(registration);
 }

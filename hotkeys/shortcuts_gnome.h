@@ -25,6 +25,7 @@ private:
     std::unique_ptr<gnome::ShortcutSettings> m_settings;
     std::string m_program;
     std::function<void(const gnome::Registration&)> m_report;
+    std::vector<std::string> m_written; // the ids of the last registration
 };
 
 } // namespace hotkeys

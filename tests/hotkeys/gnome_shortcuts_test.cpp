@@ -198,6 +198,21 @@ const ConflictCase kConflicts[] = {
 INSTANTIATE_TEST_SUITE_P(, Conflicts, testing::ValuesIn(kConflicts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(GnomeRegistration, OwnEarlierEntryGoesEvenWhenTheListReadsStale)
+{
+    FakeSettings settings;
+    const Registration first = registerShortcuts(settings, boardShortcuts({{7, "Ctrl+Alt+K"}}), kProgram);
+    settings.paths.pop_back(); // the store still answers with the list from before button 7 was written
+    registerShortcuts(settings, boardShortcuts({}), kProgram, first.written);
+    EXPECT_EQ(settings.entries.count(ownPath("play-button-7")), 0u);
+    EXPECT_EQ(settings.paths.size(), 7u);
+
+    // The other way round: an entry read back as already there is written all the same.
+    settings.entries[ownPath("play-button-7")] = {"播放 按钮7 激烈掌声", "old", "<Control><Alt>k"};
+    registerShortcuts(settings, boardShortcuts({{7, "Ctrl+Alt+K"}}), kProgram);
+    EXPECT_EQ(settings.custom(ownPath("play-button-7")).command, std::string(kProgram) + " --play 7");
+}
+
 TEST(GnomeRegistration, ProgramPathIsOneWordOfTheCommand)
 {
     const std::pair<const char*, const char*> rows[] = {
