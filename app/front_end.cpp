@@ -4,6 +4,7 @@
 // found through the program's run path) is loaded and run.
 #include "client.h"
 #include "command_line.h"
+#include "gnome_registration.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -20,6 +21,9 @@ constexpr const char* kBoardEntry = "qinglan_board_main";
 int main(int argc, char** argv)
 {
     const remote::CommandLine command = remote::parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (command.command == remote::Command::RegisterShortcuts ||
+        command.command == remote::Command::UnregisterShortcuts)
+        return app::runRegistrationCommand(command.command == remote::Command::RegisterShortcuts, stdout, stderr);
     // An action talks to the board that runs and returns: no window, no sound system.
     if (command.command != remote::Command::StartBoard)
         return remote::runAction(command, stdout, stderr);

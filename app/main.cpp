@@ -4,6 +4,7 @@
 #include "board_service.h"
 #include "button_sounds.h"
 #include "command_line.h"
+#include "gnome_offer.h"
 #include "keyboard_backend.h"
 #include "links.h"
 #include "main_window.h"
@@ -72,7 +73,9 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
     program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
     program->opener = new app::DesktopAddressOpener;
     static auto* const pollTimers = new hotkeys::QtPollTimerFactory; // held here too: no shortcut service may keep it
-    program->makeShortcuts = [shortcutMode] { return hotkeys::createShortcutService(shortcutMode, *pollTimers); };
+    program->makeShortcuts = [shortcutMode] {
+        return hotkeys::createShortcutService(shortcutMode, *pollTimers, app::gnomeOffer(program->settingsFile));
+    };
 
     app::applyStartupSkin();
     app::MainWindow window;

@@ -88,7 +88,7 @@ std::string_view withoutKeyHint(std::string_view caption)
     return caption;
 }
 
-enum Slot { kPlay, kStop, kToggle, kShow, kList, kHelp, kVersion, kShortcuts, kSlots };
+enum Slot { kPlay, kStop, kToggle, kShow, kList, kHelp, kVersion, kShortcuts, kRegister, kUnregister, kSlots };
 
 struct Option {
     std::string_view name;
@@ -96,11 +96,14 @@ struct Option {
     bool takesValue;
 };
 
+// clang-format off
 constexpr Option kOptions[] = {
     {"play", kPlay, true},  {"stop", kStop, false},       {"toggle", kToggle, false},
     {"show", kShow, false}, {"list", kList, false},       {"help", kHelp, false},
     {"h", kHelp, false},    {"version", kVersion, false}, {"shortcuts", kShortcuts, true},
+    {"register-shortcuts", kRegister, false}, {"unregister-shortcuts", kUnregister, false},
 };
+// clang-format on
 
 } // namespace
 
@@ -119,7 +122,11 @@ std::string usageText()
            "  --help            print this text\n"
            "  --version         print the program's version\n"
            "\n"
-           "Exit status: 0 done, 1 no board is running, 2 bad arguments.\n";
+           "GNOME without the global-shortcuts portal (before GNOME 48):\n"
+           "  --register-shortcuts    make the board's shortcuts GNOME custom shortcuts\n"
+           "  --unregister-shortcuts  remove the custom shortcuts the board made\n"
+           "\n"
+           "Exit status: 0 done, 1 no board is running (or not GNOME), 2 bad arguments.\n";
 }
 
 std::string invalidButtonText(int button)
@@ -183,10 +190,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     if (!positional.empty())
         return invalid("Unexpected argument '" + positional.front() + "'.");
 
+    // clang-format off
     constexpr std::pair<Slot, Command> kActions[] = {
         {kPlay, Command::Play}, {kStop, Command::Stop}, {kToggle, Command::Toggle},   {kShow, Command::Show},
         {kList, Command::List}, {kHelp, Command::Help}, {kVersion, Command::Version},
+        {kRegister, Command::RegisterShortcuts}, {kUnregister, Command::UnregisterShortcuts},
     };
+    // clang-format on
     CommandLine line;
     std::size_t given = 0;
     for (const auto& [slot, command] : kActions) {

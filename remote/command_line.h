@@ -21,7 +21,9 @@ enum class Command {
     List,
     Help,
     Version,
-    Invalid, // bad arguments: error says why
+    RegisterShortcuts,   // the board's shortcuts as the desktop's own custom shortcuts (GNOME), no board needed
+    UnregisterShortcuts, // removes exactly those
+    Invalid,             // bad arguments: error says why
 };
 
 struct CommandLine {

@@ -74,6 +74,11 @@ const Case kCases[] = {
     {"ShortcutsWithAnAction", {"--shortcuts=x11", "--play", "1"}, Command::Invalid, 0, {}, {}, "--shortcuts"},
     {"ShortcutsEmpty", {"--shortcuts="}, Command::Invalid, 0, {}, {}, "--shortcuts"},
     {"ShortcutsTwice", {"--shortcuts=x11", "--shortcuts=none"}, Command::Invalid, 0, {}, {}, "--shortcuts"},
+    // GNOME custom shortcuts
+    {"RegisterShortcuts", {"--register-shortcuts"}, Command::RegisterShortcuts},
+    {"UnregisterShortcuts", {"--unregister-shortcuts"}, Command::UnregisterShortcuts},
+    {"RegisterIsAnAction", {"--register-shortcuts", "--stop"}, Command::Invalid, 0, {}, {}, "one action"},
+    {"RegisterTakesNoValue", {"--register-shortcuts=yes"}, Command::Invalid, 0, {}, {}, "Unexpected value"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, CommandLineRules, testing::ValuesIn(kCases),
