@@ -5,6 +5,7 @@
 #include "button_sounds.h"
 #include "command_line.h"
 #include "gnome_offer.h"
+#include "gnome_registration.h"
 #include "keyboard_backend.h"
 #include "links.h"
 #include "main_window.h"
@@ -21,10 +22,14 @@
 
 #include <cstdio>
 
-// The sound board itself, loaded by the program's front end (front_end.cpp) when the command line has no action.
+// The sound board itself, loaded by the program's front end (front_end.cpp) when the command line has no action, or
+// one that registers the shortcuts with GNOME.
 extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int argc, char** argv)
 {
     const remote::CommandLine command = remote::parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (command.command == remote::Command::RegisterShortcuts ||
+        command.command == remote::Command::UnregisterShortcuts)
+        return app::runRegistrationCommand(command.command == remote::Command::RegisterShortcuts, stdout, stderr);
     if (command.command != remote::Command::StartBoard)
         return remote::kExitUsage; // the front end answers actions itself
 
