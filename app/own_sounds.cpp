@@ -2,7 +2,9 @@
 #include "own_sounds.h"
 
 #include "clip_catalogue.h"
+#include "gui_thread.h"
 #include "main_window.h"
+#include "player.h"
 #include "startup.h"
 #include "window_description.h"
 
@@ -11,7 +13,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 namespace app {
@@ -68,6 +72,36 @@ private:
     Program& m_program;
     const int m_button;
 };
+
+// A sound button's file is asked for (to play it or to check it) and its answer awaited. Each wait is numbered in a
+// property of the button; only the answer to the latest wait is shown.
+constexpr const char* kAwaitedAnswer = "awaitedAnswer";
+
+int awaitAnswer(QPushButton& control)
+{
+    const int wait = control.property(kAwaitedAnswer).toInt() + 1;
+    control.setProperty(kAwaitedAnswer, wait);
+    return wait;
+}
+
+// Whether wait is the latest; it is then over, and no later "does not answer" replaces what its answer shows.
+bool answered(QPushButton& control, int wait)
+{
+    if (control.property(kAwaitedAnswer).toInt() != wait)
+        return false;
+    control.setProperty(kAwaitedAnswer, wait + 1);
+    return true;
+}
+
+// The tooltip says that the file's disk does not answer once the file has kept the latest wait that long.
+void sayWhenSilent(QPushButton& control, Program& program, int button, int wait)
+{
+    QTimer::singleShot(playback::Player::kFilePatience, &control, [&control, &program, button, wait] {
+        if (control.property(kAwaitedAnswer).toInt() == wait && program.buttonSounds)
+            control.setToolTip(
+                soundButtonTooltip(program.buttonSounds->ownSound(button), playback::SoundFileProblem::NotAnswering));
+    });
+}
 
 } // namespace
 
@@ -137,10 +171,27 @@ void refreshSoundButton(MainWindow& window, Program& program, int button, std::o
     if (!control || !program.buttonSounds)
         return;
     const auto own = program.buttonSounds->ownSound(button);
-    playback::SoundFileProblem problem = playback::SoundFileProblem::None;
-    if (own && played != true)
-        problem = playback::checkSoundFile(*own);
-    control->setToolTip(soundButtonTooltip(own, problem));
+    const int wait = awaitAnswer(*control);
+    if (!own || played == true) {
+        answered(*control, wait);
+        control->setToolTip(soundButtonTooltip(own, playback::SoundFileProblem::None));
+        return;
+    }
+    // Checked aside: a file on a disk that hangs must not hold up the window.
+    const QPointer<QPushButton> guarded(control);
+    playback::checkSoundFileAside(*own, [guarded, own, wait](playback::SoundFileProblem problem) {
+        postToGuiThread([guarded, own, wait, problem] {
+            if (guarded && answered(*guarded, wait))
+                guarded->setToolTip(soundButtonTooltip(own, problem));
+        });
+    });
+    sayWhenSilent(*control, program, button, wait);
+}
+
+void awaitOwnSound(MainWindow& window, Program& program, int button)
+{
+    if (QPushButton* control = soundButton(window, button))
+        sayWhenSilent(*control, program, button, awaitAnswer(*control));
 }
 
 QString ownSoundFile(const Program& program, int button)
