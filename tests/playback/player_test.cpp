@@ -296,6 +296,7 @@ TEST(Player, ConcurrentActionsNeverLetTwoClipsSoundTogether)
         thread.join();
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the files still being opened answer
 
+    std::lock_guard lock(audio.mutex);
     EXPECT_FALSE(audio.twoAtOnce);
     for (StreamHandle stream : audio.alive)
         EXPECT_EQ(stream, player.currentStream());
