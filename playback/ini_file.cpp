@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ini_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +16,9 @@ namespace playback {
 
 namespace {
 
-constexpr std::size_t kReadLimit = std::size_t{1} << 20;
-// Rewriting must keep the whole file, so a write reads all of it, up to this size; a larger file is left untouched.
-constexpr off_t kRewriteLimit = off_t{64} << 20;
+// The file holds a few short lines. A larger one (garbage, or something else of that name) is neither searched nor
+// rewritten: reader and writer see the same bytes, and a write never cuts a file short.
+constexpr std::size_t kFileLimit = std::size_t{1} << 20;
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
@@ -91,38 +92,45 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// The length of the UTF-8 sequence at text[at], or 0 when none valid starts there.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length;
+    std::uint32_t codePoint;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0u) != 0x80u)
+            return 0;
+        codePoint = (codePoint << 6) | (next & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+    if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
 bool isValidUtf8(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length;
-        std::uint32_t codePoint;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3Fu);
-        }
-        const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-        if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8SequenceLength(text, i);
+        if (length == 0)
             return false;
         i += length;
     }
@@ -140,6 +148,110 @@ bool sameName(std::string_view stored, std::string_view wantedUtf8)
 std::string decodeValue(std::string_view stored)
 {
     return isValidUtf8(stored) ? std::string(stored) : gbkToUtf8(stored);
+}
+
+bool isControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F'; }
+
+// A value that would not read back as it is goes between double quotes, as UTF-8 with C escapes: \\ \" \n \r \t,
+// and \xHH for any other control byte and any byte that is not part of valid UTF-8.
+std::string quoted(std::string_view value)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (std::size_t i = 0; i < value.size();) {
+        const char c = value[i];
+        const std::size_t length = utf8SequenceLength(value, i);
+        if (c == '\\' || c == '"') {
+            out.append({'\\', c});
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            out.append({'\\', c == '\n' ? 'n' : c == '\r' ? 'r' : 't'});
+        } else if (length == 0 || isControl(c)) {
+            const auto byte = static_cast<unsigned char>(c);
+            out.append({'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]});
+        } else {
+            out.append(value.substr(i, length));
+            i += length;
+            continue;
+        }
+        ++i;
+    }
+    out += '"';
+    return out;
+}
+
+int hexDigit(char c)
+{
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                  : -1;
+}
+
+// The value that quoted() stored, or nothing when stored is not such a value (then it is read as it stands).
+std::optional<std::string> unquoted(std::string_view stored)
+{
+    if (stored.size() < 2 || stored.front() != '"' || stored.back() != '"')
+        return std::nullopt;
+    const std::string_view inside = stored.substr(1, stored.size() - 2);
+    if (!isValidUtf8(inside))
+        return std::nullopt;
+    std::string value;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        const char c = inside[i];
+        if (c == '"')
+            return std::nullopt;
+        if (c != '\\') {
+            value += c;
+            continue;
+        }
+        if (++i == inside.size())
+            return std::nullopt;
+        switch (inside[i]) {
+        case '\\':
+        case '"':
+            value += inside[i];
+            break;
+        case 'n':
+            value += '\n';
+            break;
+        case 'r':
+            value += '\r';
+            break;
+        case 't':
+            value += '\t';
+            break;
+        case 'x': {
+            const int high = i + 2 < inside.size() ? hexDigit(inside[i + 1]) : -1;
+            const int low = high >= 0 ? hexDigit(inside[i + 2]) : -1;
+            if (low < 0)
+                return std::nullopt;
+            value += static_cast<char>(high * 16 + low);
+            i += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+// What the reader makes of the text after a key's '='.
+std::string readValue(std::string_view afterEquals)
+{
+    const std::string_view stored = trim(afterEquals);
+    if (auto value = unquoted(stored))
+        return std::move(*value);
+    return decodeValue(stored);
+}
+
+// The bytes that store value: as the Windows build writes them when they read back exactly and hold no line break
+// (so ordinary values and every file written so far keep their bytes), else quoted.
+std::string storedValue(std::string_view value, ValueEncoding encoding)
+{
+    std::string plain = encoding == ValueEncoding::Gbk ? utf8ToGbk(value) : std::string(value);
+    const bool asItStands = std::none_of(plain.begin(), plain.end(), isControl) && readValue(plain) == value;
+    return asItStands ? plain : quoted(value);
 }
 
 struct Line {
@@ -228,33 +340,38 @@ std::string_view withoutByteOrderMark(std::string_view data)
 
 enum class ReadResult { Read, Missing, Failed };
 
-// Reads up to limit bytes of a regular file. O_NONBLOCK keeps a FIFO of that name from hanging the program.
-ReadResult readRegularFile(const std::filesystem::path& path, std::size_t limit, std::string& content,
-                           bool failWhenLarger)
+// Reads a whole regular file of at most kFileLimit bytes; a larger one fails. O_NONBLOCK keeps a FIFO of that name
+// from hanging the program.
+ReadResult readRegularFile(const std::filesystem::path& path, std::string& content)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat info {};
     ReadResult result = ReadResult::Failed;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-        && !(failWhenLarger && static_cast<std::uintmax_t>(info.st_size) > limit)) {
-        content.resize(std::min<std::size_t>(limit, static_cast<std::size_t>(info.st_size)));
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // Read to the end, up to one byte past the limit, so a file that grew since fstat is not taken for whole.
+        content.resize(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), kFileLimit) + 1);
         std::size_t used = 0;
         result = ReadResult::Read;
-        while (used < content.size()) {
+        for (;;) {
+            if (used == content.size()) {
+                if (used > kFileLimit)
+                    break;
+                content.resize(std::min(used * 2, kFileLimit + 1));
+            }
             const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got < 0) {
-                result = ReadResult::Failed;
+            if (got <= 0) {
+                result = got < 0 ? ReadResult::Failed : result;
                 break;
             }
-            if (got == 0)
-                break; // the file shrank meanwhile
             used += static_cast<std::size_t>(got);
         }
-        content.resize(used);
+        if (used > kFileLimit)
+            result = ReadResult::Failed;
+        content.resize(result == ReadResult::Read ? used : 0);
     }
     ::close(fd);
     return result;
@@ -273,8 +390,25 @@ bool writeAll(int fd, std::string_view data)
     return true;
 }
 
-void replaceFile(const std::filesystem::path& path, std::string_view content, mode_t mode)
+// The file that path names once symbolic links are followed, so a rewrite goes to the user's real file and the link
+// stays. A link that points nowhere yet names the file to create; a loop ends the walk (the write then fails).
+std::filesystem::path linkTarget(std::filesystem::path path)
 {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
+            return path;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error || target.empty())
+            return path;
+        path = path.parent_path() / target; // an absolute target replaces the whole path
+    }
+    return path;
+}
+
+void replaceFile(const std::filesystem::path& link, std::string_view content, mode_t mode)
+{
+    const std::filesystem::path path = linkTarget(link);
     std::string temporary = path.string() + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
@@ -348,14 +482,14 @@ std::string utf8ToGbk(std::string_view utf8)
 std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
 {
     std::string content;
-    if (readRegularFile(path, kReadLimit, content, false) != ReadResult::Read)
+    if (readRegularFile(path, content) != ReadResult::Read)
         return {};
     const std::vector<Line> lines = splitLines(withoutByteOrderMark(content));
     const Location where = locate(lines, section, key);
     if (!where.key)
         return {};
     const std::string_view line = lines[*where.key].text;
-    return decodeValue(trim(line.substr(keyLine(line)->valueStart)));
+    return readValue(line.substr(keyLine(line)->valueStart));
 }
 
 void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
@@ -368,15 +502,13 @@ void writeIniValue(const std::filesystem::path& path, std::string_view section, 
 void writeIniValues(const std::filesystem::path& path, std::string_view section, std::span<const IniEntry> entries)
 {
     std::string content;
-    const ReadResult read = readRegularFile(path, static_cast<std::size_t>(kRewriteLimit), content, true);
+    const ReadResult read = readRegularFile(path, content);
     if (read == ReadResult::Failed)
         return;
     const mode_t mode = read == ReadResult::Read ? fileMode(path) : 0644;
 
     for (const IniEntry& entry : entries) {
-        const std::string value =
-            entry.encoding == ValueEncoding::Gbk ? utf8ToGbk(entry.value) : std::string(entry.value);
-        content = withValue(content, section, entry.key, value);
+        content = withValue(content, section, entry.key, storedValue(entry.value, entry.encoding));
     }
     replaceFile(path, content, mode);
 }
@@ -384,7 +516,7 @@ void writeIniValues(const std::filesystem::path& path, std::string_view section,
 void removeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
 {
     std::string old;
-    if (readRegularFile(path, static_cast<std::size_t>(kRewriteLimit), old, true) != ReadResult::Read)
+    if (readRegularFile(path, old) != ReadResult::Read)
         return;
     const std::string_view body = withoutByteOrderMark(old);
     const std::vector<Line> lines = splitLines(body);
