@@ -6,10 +6,7 @@
 
 namespace playback {
 
-Player::Player(AudioApi& api, std::chrono::milliseconds filePatience)
-    : m_api(api), m_filePatience(filePatience)
-{
-}
+Player::Player(AudioApi& api, std::chrono::milliseconds filePatience) : m_api(api), m_filePatience(filePatience) {}
 
 Player::~Player()
 {

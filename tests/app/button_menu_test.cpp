@@ -424,7 +424,8 @@ void ButtonMenuTest::namesWithMarkupAreShownAsTheyAre()
     QCOMPARE(shown(w.button(4)->toolTip()), sound);
     QVERIFY(QFile::rename(w.file(sound), w.file(QStringLiteral("moved.wav"))));
     refreshSoundButton(w.window, w.program, 4);
-    QTRY_VERIFY2(shown(w.button(4)->toolTip()).startsWith(sound + QLatin1Char('\n')), qPrintable(w.button(4)->toolTip()));
+    QTRY_VERIFY2(shown(w.button(4)->toolTip()).startsWith(sound + QLatin1Char('\n')),
+                 qPrintable(w.button(4)->toolTip()));
 
     applyOwnSound(w.window, w.program, 5, w.file(text).toStdString());
     QMessageBox* box = nullptr;
@@ -493,7 +494,8 @@ void ButtonMenuTest::fileOnADiskThatHangsHoldsUpNothingAndTheTooltipSaysWhy()
     setUpOwnSounds(window, program);
     QCOMPARE_LT(timer.elapsed(), 500);
     auto* button = window.control<QPushButton>(QStringLiteral("按钮5"));
-    const QString why = QString::fromStdString(playback::soundFileProblemText(playback::SoundFileProblem::NotAnswering));
+    const QString why =
+        QString::fromStdString(playback::soundFileProblemText(playback::SoundFileProblem::NotAnswering));
     QTRY_VERIFY2_WITH_TIMEOUT(button->toolTip() == QStringLiteral("slow.wav\n%1，这个按钮暂时不发声").arg(why),
                               qPrintable(button->toolTip()), 5000);
 

@@ -257,7 +257,7 @@ TEST(Player, FileThatAnswersLateNeverSoundsOverWhatCameSince)
             std::this_thread::sleep_for(c.answerAfter);
             audio.release();
             EXPECT_TRUE(answered.get_future().get()); // the file did answer
-        } // waits for every open
+        }                                             // waits for every open
         std::lock_guard lock(audio.mutex);
         EXPECT_FALSE(audio.twoAtOnce);
         const StreamHandle slowStream = audio.slowStream;
