@@ -2,6 +2,7 @@
 #include "own_sounds.h"
 
 #include "clip_catalogue.h"
+#include "desktop_keys.h"
 #include "gui_thread.h"
 #include "main_window.h"
 #include "player.h"
@@ -119,13 +120,22 @@ bool answered(QPushButton& control, int wait)
     return true;
 }
 
+// The sound's lines, then the key a desktop gave the button's shortcut.
+void showSoundTooltip(QPushButton& control, const Program& program, int button,
+                      const std::optional<std::filesystem::path>& own, playback::SoundFileProblem problem)
+{
+    QStringList lines{soundButtonTooltip(own, problem), desktopKeyText(program, shortcutIdOfButton(program, button))};
+    lines.removeAll(QString());
+    control.setToolTip(lines.join(QLatin1Char('\n')));
+}
+
 // The tooltip says that the file's disk does not answer once the file has kept the latest wait that long.
 void sayWhenSilent(QPushButton& control, Program& program, int button, int wait)
 {
     QTimer::singleShot(playback::Player::kFilePatience, &control, [&control, &program, button, wait] {
         if (control.property(kAwaitedAnswer).toInt() == wait && program.buttonSounds)
-            control.setToolTip(
-                soundButtonTooltip(program.buttonSounds->ownSound(button), playback::SoundFileProblem::NotAnswering));
+            showSoundTooltip(control, program, button, program.buttonSounds->ownSound(button),
+                             playback::SoundFileProblem::NotAnswering);
     });
 }
 
@@ -189,21 +199,21 @@ void restoreOwnSound(MainWindow& window, Program& program, int button)
 void refreshSoundButton(MainWindow& window, Program& program, int button, std::optional<bool> played)
 {
     QPushButton* control = soundButton(window, button);
-    if (!control || !program.buttonSounds)
+    if (!control)
         return;
-    const auto own = program.buttonSounds->ownSound(button);
+    const auto own = program.buttonSounds ? program.buttonSounds->ownSound(button) : std::nullopt;
     const int wait = awaitAnswer(*control);
     if (!own || played == true) {
         answered(*control, wait);
-        control->setToolTip(soundButtonTooltip(own, playback::SoundFileProblem::None));
+        showSoundTooltip(*control, program, button, own, playback::SoundFileProblem::None);
         return;
     }
     // Checked aside: a file on a disk that hangs must not hold up the window.
     const QPointer<QPushButton> guarded(control);
-    playback::checkSoundFileAside(*own, [guarded, own, wait](playback::SoundFileProblem problem) {
-        postToGuiThread([guarded, own, wait, problem] {
+    playback::checkSoundFileAside(*own, [guarded, &program, button, own, wait](playback::SoundFileProblem problem) {
+        postToGuiThread([guarded, &program, button, own, wait, problem] {
             if (guarded && answered(*guarded, wait))
-                guarded->setToolTip(soundButtonTooltip(own, problem));
+                showSoundTooltip(*guarded, program, button, own, problem);
         });
     });
     sayWhenSilent(*control, program, button, wait);

@@ -6,6 +6,7 @@
 #include "combo_device_list.h"
 #include "contact_info.h"
 #include "decor_wiring.h"
+#include "desktop_keys.h"
 #include "gui_thread.h"
 #include "links.h"
 #include "main_window.h"
@@ -256,6 +257,9 @@ void finishStartup(Program& program)
 
     if (!program.shortcuts && program.makeShortcuts)
         program.shortcuts = program.makeShortcuts().release(); // kept for the process's life, like the others
+    if (program.shortcuts)
+        program.shortcuts->setKeysListener(
+            [&window, &program](const hotkeys::DesktopKeys& keys) { showDesktopKeys(window, program, keys); });
 
     // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; on X11 the first
     // registration starts the key poll, which therefore never fires before the output below is open.

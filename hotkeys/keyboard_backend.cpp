@@ -48,11 +48,16 @@ SessionFacts sessionFactsFromEnvironment()
     return {type ? type : "", environmentSet("WAYLAND_DISPLAY"), environmentSet("DISPLAY")};
 }
 
+namespace {
+
+const char* const kXWaylandNotice =
+    "hotkeys: global shortcuts go through XWayland: keys reach the board only while an X11 program has the focus";
+
+} // namespace
+
 BackendChoice chooseShortcutBackend(ShortcutMode mode, const SessionFacts& session,
                                     const std::function<bool()>& portalAnswers)
 {
-    static const char* const kXWaylandNotice =
-        "hotkeys: global shortcuts go through XWayland: keys reach the board only while an X11 program has the focus";
     switch (mode) {
     case ShortcutMode::None:
         return {ShortcutBackend::None, ""};
@@ -84,8 +89,20 @@ std::unique_ptr<ShortcutService> createShortcutService(ShortcutMode mode, PollTi
     if (!choice.notice.empty())
         std::fprintf(stderr, "%s\n", choice.notice.c_str());
     switch (choice.backend) {
-    case ShortcutBackend::Portal:
-        return std::make_unique<PortalShortcutService>();
+    case ShortcutBackend::Portal: {
+        // A desktop that takes none of them leaves the XWayland way, as a missing portal does (not when the portal
+        // was asked for by name).
+        ShortcutFallback fallback;
+        if (mode == ShortcutMode::Auto && sessionFactsFromEnvironment().x11Display) {
+            fallback.notice = kXWaylandNotice;
+            fallback.make = [&timers]() -> std::unique_ptr<ShortcutService> {
+                if (auto keyboard = createKeyboardState())
+                    return std::make_unique<PollShortcutService>(std::move(keyboard), timers);
+                return nullptr;
+            };
+        }
+        return std::make_unique<PortalShortcutService>(nullptr, std::move(fallback));
+    }
     case ShortcutBackend::X11:
         if (auto keyboard = createKeyboardState())
             return std::make_unique<PollShortcutService>(std::move(keyboard), timers);

@@ -23,9 +23,20 @@ struct ButtonEntry {
 };
 using ButtonList = QList<ButtonEntry>;
 
+// One global shortcut with the key the desktop gave it ("" for none); button 0 when it plays no sound button.
+struct ShortcutKeyEntry {
+    int button = 0;
+    QString id;
+    QString key;
+    bool operator==(const ShortcutKeyEntry&) const = default;
+};
+using ShortcutKeyList = QList<ShortcutKeyEntry>;
+
 QDBusArgument& operator<<(QDBusArgument& argument, const ButtonEntry& entry);
 const QDBusArgument& operator>>(const QDBusArgument& argument, ButtonEntry& entry);
-// Makes ButtonEntry and ButtonList known to Qt D-Bus; call before the first call that carries them.
+QDBusArgument& operator<<(QDBusArgument& argument, const ShortcutKeyEntry& entry);
+const QDBusArgument& operator>>(const QDBusArgument& argument, ShortcutKeyEntry& entry);
+// Makes ButtonEntry, ShortcutKeyEntry and their lists known to Qt D-Bus; call before the first call that carries them.
 void registerBusTypes();
 
 // What the board does for each call: the very routines its controls and shortcuts run.
@@ -33,9 +44,10 @@ struct BoardActions {
     std::function<void(int button)> play;
     std::function<void()> stop;
     std::function<void()> toggleWindow;
-    std::function<void()> showWindow;
+    std::function<void(const QString& activationToken)> showWindow; // token "" when the caller had none
     std::function<bool()> windowVisible;
     std::function<ButtonList()> buttons;
+    std::function<ShortcutKeyList()> shortcutKeys; // none: an empty list
 };
 
 // The object behind the bus interface (the adaptor generated from io.github.qinglan.sfx.Board.xml forwards to it).
@@ -51,7 +63,9 @@ public:
     void Stop();
     void ToggleWindow();
     void ShowWindow();
+    void ShowWindowWithToken(const QString& activation_token);
     ButtonList Buttons();
+    ShortcutKeyList ShortcutKeys();
     bool windowVisible() const;
 
 private:
@@ -74,3 +88,4 @@ bool serveBoardOnOwnThread(BoardActions actions, QDBusConnection bus, QString* e
 } // namespace remote
 
 Q_DECLARE_METATYPE(remote::ButtonEntry)
+Q_DECLARE_METATYPE(remote::ShortcutKeyEntry)
