@@ -3,7 +3,9 @@
 
 #include "clip_catalogue.h"
 #include "desktop_keys.h"
+#include "gui_thread.h"
 #include "main_window.h"
+#include "player.h"
 #include "startup.h"
 #include "window_description.h"
 
@@ -12,8 +14,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 
 namespace app {
@@ -96,6 +100,45 @@ private:
     const int m_button;
 };
 
+// A sound button's file is asked for (to play it or to check it) and its answer awaited. Each wait is numbered in a
+// property of the button; only the answer to the latest wait is shown.
+constexpr const char* kAwaitedAnswer = "awaitedAnswer";
+
+int awaitAnswer(QPushButton& control)
+{
+    const int wait = control.property(kAwaitedAnswer).toInt() + 1;
+    control.setProperty(kAwaitedAnswer, wait);
+    return wait;
+}
+
+// Whether wait is the latest; it is then over, and no later "does not answer" replaces what its answer shows.
+bool answered(QPushButton& control, int wait)
+{
+    if (control.property(kAwaitedAnswer).toInt() != wait)
+        return false;
+    control.setProperty(kAwaitedAnswer, wait + 1);
+    return true;
+}
+
+// The sound's lines, then the key a desktop gave the button's shortcut.
+void showSoundTooltip(QPushButton& control, const Program& program, int button,
+                      const std::optional<std::filesystem::path>& own, playback::SoundFileProblem problem)
+{
+    QStringList lines{soundButtonTooltip(own, problem), desktopKeyText(program, shortcutIdOfButton(program, button))};
+    lines.removeAll(QString());
+    control.setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+// The tooltip says that the file's disk does not answer once the file has kept the latest wait that long.
+void sayWhenSilent(QPushButton& control, Program& program, int button, int wait)
+{
+    QTimer::singleShot(playback::Player::kFilePatience, &control, [&control, &program, button, wait] {
+        if (control.property(kAwaitedAnswer).toInt() == wait && program.buttonSounds)
+            showSoundTooltip(control, program, button, program.buttonSounds->ownSound(button),
+                             playback::SoundFileProblem::NotAnswering);
+    });
+}
+
 } // namespace
 
 QString soundButtonTooltip(const std::optional<std::filesystem::path>& ownSound, playback::SoundFileProblem problem)
@@ -159,13 +202,27 @@ void refreshSoundButton(MainWindow& window, Program& program, int button, std::o
     if (!control)
         return;
     const auto own = program.buttonSounds ? program.buttonSounds->ownSound(button) : std::nullopt;
-    playback::SoundFileProblem problem = playback::SoundFileProblem::None;
-    if (own && played != true)
-        problem = playback::checkSoundFile(*own);
-    // The key a desktop gave the button's shortcut, below the sound's own lines.
-    QStringList lines{soundButtonTooltip(own, problem), desktopKeyText(program, shortcutIdOfButton(program, button))};
-    lines.removeAll(QString());
-    control->setToolTip(lines.join(QLatin1Char('\n')));
+    const int wait = awaitAnswer(*control);
+    if (!own || played == true) {
+        answered(*control, wait);
+        showSoundTooltip(*control, program, button, own, playback::SoundFileProblem::None);
+        return;
+    }
+    // Checked aside: a file on a disk that hangs must not hold up the window.
+    const QPointer<QPushButton> guarded(control);
+    playback::checkSoundFileAside(*own, [guarded, &program, button, own, wait](playback::SoundFileProblem problem) {
+        postToGuiThread([guarded, &program, button, own, wait, problem] {
+            if (guarded && answered(*guarded, wait))
+                showSoundTooltip(*guarded, program, button, own, problem);
+        });
+    });
+    sayWhenSilent(*control, program, button, wait);
+}
+
+void awaitOwnSound(MainWindow& window, Program& program, int button)
+{
+    if (QPushButton* control = soundButton(window, button))
+        sayWhenSilent(*control, program, button, awaitAnswer(*control));
 }
 
 QString ownSoundFile(const Program& program, int button)

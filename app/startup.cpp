@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -99,9 +100,13 @@ void playSoundButton(Program& program, int clipId)
         finishStartup(program);
     if (program.buttonSounds) {
         if (const auto own = program.buttonSounds->ownSound(clipId)) {
-            const bool played = program.player->playFile(own->string());
-            if (program.ownSoundPlayed)
-                program.ownSoundPlayed(clipId, played);
+            if (program.ownSoundAsked)
+                program.ownSoundAsked(clipId);
+            // The file is opened aside; the answer goes to the callback as it is now, whatever becomes of program.
+            program.player->playFile(own->string(), [played = program.ownSoundPlayed, clipId](bool opened) {
+                if (played)
+                    played(clipId, opened);
+            });
             return;
         }
     }
@@ -134,11 +139,20 @@ void connectWindowEvents(MainWindow& window, Program& program)
                          [&program, clipId] { playSoundButton(program, clipId); });
     }
     installButtonMenus(window, makeButtonMenuHooks(window, program));
-    // A shortcut plays on a thread of its own; the tooltip follows on the GUI thread.
-    program.ownSoundPlayed = [&window, &program](int button, bool played) {
-        QMetaObject::invokeMethod(
-            &window, [&window, &program, button, played] { refreshSoundButton(window, program, button, played); },
-            Qt::QueuedConnection);
+    // A shortcut plays on a thread of its own, and a file answers on another; the tooltip follows on the GUI thread,
+    // while the window is there.
+    const QPointer<MainWindow> shown(&window);
+    program.ownSoundAsked = [shown, &program](int button) {
+        postToGuiThread([shown, &program, button] {
+            if (shown)
+                awaitOwnSound(*shown, program, button);
+        });
+    };
+    program.ownSoundPlayed = [shown, &program](int button, bool opened) {
+        postToGuiThread([shown, &program, button, opened] {
+            if (shown)
+                refreshSoundButton(*shown, program, button, opened);
+        });
     };
     QObject::connect(window.control<QPushButton>(QStringLiteral("超级按钮1")), &QPushButton::clicked, &window,
                      [&program] { stopButtonClicked(program); });

@@ -35,8 +35,10 @@ struct Program {
     playback::Player* player = nullptr;
     AddressOpener* opener = nullptr;
     playback::ButtonSounds* buttonSounds = nullptr; // the user's own sounds on buttons; none: built-in clips only
-    // Told on the playing thread after a button's own sound was started (or failed to start).
-    std::function<void(int button, bool played)> ownSoundPlayed;
+    // Told on the clicking thread when a button's own sound file is asked to play, before it is opened.
+    std::function<void(int button)> ownSoundAsked;
+    // Told on the opening thread once the file has answered: whether the library made a stream of it.
+    std::function<void(int button, bool opened)> ownSoundPlayed;
     std::filesystem::path libraryFile;
     std::filesystem::path settingsFile;
     std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4-F10, bound with the buttons' own (see own_shortcuts.h)

@@ -6,7 +6,7 @@ set -euo pipefail
 
 build=(cmake g++ pkg-config make qt6-base-dev libfontconfig-dev libdbus-1-dev libsdl2-dev libmpg123-dev libsndfile1-dev libpipewire-0.3-dev
        libx11-dev libxi-dev libxtst-dev libgtest-dev libglib2.0-dev fonts-wqy-zenhei fonts-arphic-ukai fonts-arphic-uming)
-test=(xvfb xdotool x11-utils xterm trayer imagemagick dbus pipewire pipewire-bin wireplumber pipewire-pulse
+test=(xvfb xdotool x11-utils xterm trayer imagemagick dbus pipewire pipewire-bin wireplumber pipewire-pulse fuse3 libfuse3-dev
       pulseaudio-utils sox libsox-fmt-all python3 python3-numpy mpg123 lame vorbis-tools opus-tools flac zbar-tools
       desktop-file-utils appstream xdg-desktop-portal python3-dbus python3-gi weston qt6-wayland libxml2-utils
       sway waybar grim xwayland x11-xserver-utils xdg-desktop-portal-kde libkf5globalaccel-bin
