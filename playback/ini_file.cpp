@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ini_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <iconv.h>
+#include "ini_file_io.h"
+
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace playback {
@@ -17,54 +12,10 @@ namespace {
 
 constexpr std::size_t kReadLimit = std::size_t{1} << 20;
 // Rewriting must keep the whole file, so a write reads all of it, up to this size; a larger file is left untouched.
-constexpr off_t kRewriteLimit = off_t{64} << 20;
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+constexpr std::size_t kRewriteLimit = std::size_t{64} << 20;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// Converts with iconv; on a byte it cannot convert, appends replacement (or gives up when there is none).
-std::optional<std::string> convert(const char* to, const char* from, std::string_view input,
-                                   std::optional<std::string_view> replacement)
-{
-    iconv_t cd = ::iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    std::string output(input.size() * 3 + 8, '\0');
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    std::size_t used = 0;
-    std::optional<std::string> result;
-    for (;;) {
-        char* out = output.data() + used;
-        std::size_t outLeft = output.size() - used;
-        const std::size_t status = ::iconv(cd, &in, &inLeft, &out, &outLeft);
-        used = output.size() - outLeft;
-        if (status != static_cast<std::size_t>(-1)) {
-            output.resize(used);
-            result = std::move(output);
-            break;
-        }
-        if (errno == E2BIG) {
-            output.resize(output.size() * 2);
-            continue;
-        }
-        if (!replacement)
-            break;
-        // EILSEQ or a sequence cut off at the end: replace one byte and carry on after it.
-        if (output.size() - used < replacement->size())
-            output.resize(output.size() * 2);
-        output.replace(used, replacement->size(), *replacement);
-        used += replacement->size();
-        ++in;
-        --inLeft;
-    }
-    ::iconv_close(cd);
-    return result;
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim(std::string_view text)
 {
@@ -75,10 +26,7 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
@@ -226,72 +174,6 @@ std::string_view withoutByteOrderMark(std::string_view data)
     return data;
 }
 
-enum class ReadResult { Read, Missing, Failed };
-
-// Reads up to limit bytes of a regular file. O_NONBLOCK keeps a FIFO of that name from hanging the program.
-ReadResult readRegularFile(const std::filesystem::path& path, std::size_t limit, std::string& content,
-                           bool failWhenLarger)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    struct stat info {};
-    ReadResult result = ReadResult::Failed;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-        && !(failWhenLarger && static_cast<std::uintmax_t>(info.st_size) > limit)) {
-        content.resize(std::min<std::size_t>(limit, static_cast<std::size_t>(info.st_size)));
-        std::size_t used = 0;
-        result = ReadResult::Read;
-        while (used < content.size()) {
-            const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                result = ReadResult::Failed;
-                break;
-            }
-            if (got == 0)
-                break; // the file shrank meanwhile
-            used += static_cast<std::size_t>(got);
-        }
-        content.resize(used);
-    }
-    ::close(fd);
-    return result;
-}
-
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-void replaceFile(const std::filesystem::path& path, std::string_view content, mode_t mode)
-{
-    std::string temporary = path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return;
-    const bool written = writeAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) == 0 && written && ::rename(temporary.c_str(), path.c_str()) == 0)
-        return;
-    ::unlink(temporary.c_str());
-}
-
-// The mode a rewritten file keeps.
-mode_t fileMode(const std::filesystem::path& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644;
-}
-
 // The file's bytes with key in section set to valueBytes (already in the file's form).
 std::string withValue(std::string_view old, std::string_view section, std::string_view key, std::string_view valueBytes)
 {
@@ -335,16 +217,6 @@ std::string withValue(std::string_view old, std::string_view section, std::strin
 
 } // namespace
 
-std::string gbkToUtf8(std::string_view gbk)
-{
-    return convert("UTF-8", "GBK", gbk, kReplacementCharacter).value_or(std::string());
-}
-
-std::string utf8ToGbk(std::string_view utf8)
-{
-    return convert("GBK", "UTF-8", utf8, std::nullopt).value_or(std::string(utf8));
-}
-
 std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
 {
     std::string content;
@@ -368,23 +240,21 @@ void writeIniValue(const std::filesystem::path& path, std::string_view section, 
 void writeIniValues(const std::filesystem::path& path, std::string_view section, std::span<const IniEntry> entries)
 {
     std::string content;
-    const ReadResult read = readRegularFile(path, static_cast<std::size_t>(kRewriteLimit), content, true);
-    if (read == ReadResult::Failed)
+    if (readRegularFile(path, kRewriteLimit, content, true) == ReadResult::Failed)
         return;
-    const mode_t mode = read == ReadResult::Read ? fileMode(path) : 0644;
 
     for (const IniEntry& entry : entries) {
         const std::string value =
             entry.encoding == ValueEncoding::Gbk ? utf8ToGbk(entry.value) : std::string(entry.value);
         content = withValue(content, section, entry.key, value);
     }
-    replaceFile(path, content, mode);
+    replaceFile(path, content);
 }
 
 void removeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
 {
     std::string old;
-    if (readRegularFile(path, static_cast<std::size_t>(kRewriteLimit), old, true) != ReadResult::Read)
+    if (readRegularFile(path, kRewriteLimit, old, true) != ReadResult::Read)
         return;
     const std::string_view body = withoutByteOrderMark(old);
     const std::vector<Line> lines = splitLines(body);
@@ -403,7 +273,7 @@ void removeIniValue(const std::filesystem::path& path, std::string_view section,
             continue;
         content.append(lines[i].text).append(lines[i].end);
     }
-    replaceFile(path, content, fileMode(path));
+    replaceFile(path, content);
 }
 
 } // namespace playback
