@@ -16,7 +16,8 @@ ql_wine_exports() {
     export WINEPREFIX=$ql_wine_dir/prefix WINEARCH=win64 WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
     export LOCPATH=$ql_wine_dir/locale
-    [ -e "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ] && export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+    # bash itself cannot load a locale from LOCPATH and would say so; the programs it starts can.
+    [ -e "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ] && { export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8; } 2>/dev/null
     return 0
 }
 

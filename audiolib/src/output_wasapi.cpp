@@ -23,8 +23,6 @@ namespace {
 constexpr PROPERTYKEY kFriendlyName = {{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}},
                                        14};
 constexpr REFERENCE_TIME kHundredNsPerSecond = 10000000;
-// Wine lists an endpoint of its own that follows the sound server's default, besides one per server output.
-constexpr const wchar_t* kWineDefaultEndpoint = L"PulseAudio";
 
 template <typename T> void release(T*& object)
 {
@@ -184,19 +182,11 @@ private:
     }
 
     // The default output comes first, then the others in the system's order, as the Linux build numbers the sound
-    // server's outputs, so that a stored number means the same output on both. Wine's own endpoint for the server's
-    // default is left out where it is the default: the server's default output is listed under its own name.
+    // server's outputs, so that number 1 is the same output on both. Under Wine the default is an endpoint of Wine's
+    // own, "PulseAudio", that follows the server's default; the server's outputs follow under their own names, in an
+    // order of Wine's, so a stored output is found again by its name.
     static void arrangeAsTheServerNumbersThem(std::vector<Endpoint>& endpoints)
     {
-        const std::string wineDefault = toUtf8(kWineDefaultEndpoint);
-        if (endpoints.size() > 1) {
-            auto wine = std::find_if(endpoints.begin(), endpoints.end(),
-                                     [&](const Endpoint& e) { return e.isDefault && e.name == wineDefault; });
-            if (wine != endpoints.end()) {
-                endpoints.erase(wine);
-                endpoints.front().isDefault = true;
-            }
-        }
         std::stable_partition(endpoints.begin(), endpoints.end(), [](const Endpoint& e) { return e.isDefault; });
     }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The audio library as a Windows DLL under Wine, on the test services' PipeWire: its output list (default first,
-numbered as the Linux build numbers the same sinks) and sound heard on the sink that was picked, captured from that
-sink's monitor while the other sinks stay silent.
+"""The audio library as a Windows DLL under Wine, on the test services' PipeWire: its output list (every sink by its
+description, the default first: Wine's own "PulseAudio" endpoint, which follows the server's default) and sound heard
+on the sink that was picked, captured from that sink's monitor while the other sinks stay silent.
 
 usage: test_wasapi_output.py LIST_DEVICES_EXE PLAY_CLIP_EXE FIXTURE_DIR
 """
@@ -14,7 +14,7 @@ import tempfile
 import threading
 import wave
 
-LINUX_NUMBERING = ["Speakers One", "Headset (USB) [2]", "Loopback Three"]  # sink1 is the server's default
+SINKS = {"sink1": "Speakers One", "sink2": "Headset (USB) [2]", "sink3": "Loopback Three"}  # sink1: the default
 
 
 def wine(*args, **kwargs):
@@ -60,16 +60,20 @@ def main():
         print("PULSE_SERVER is not set: this test needs the PipeWire of tools/test-services.sh", file=sys.stderr)
         return 1
     failures = []
+    subprocess.run(["pactl", "set-default-sink", "sink1"], check=True)
 
     outputs = list_outputs(list_exe)
     print("outputs:", outputs)
     names = [name for _, _, name in outputs]
-    if names != LINUX_NUMBERING:
-        failures.append(f"outputs {names}, expected {LINUX_NUMBERING} (the Linux build's numbering)")
+    for description in SINKS.values():
+        if names.count(description) != 1:
+            failures.append(f"{description!r} listed {names.count(description)} times in {names}")
     if not outputs or not outputs[0][1] or any(d for _, d, _ in outputs[1:]):
         failures.append("the default output is not first, or not the only default")
 
-    headset = next((number for number, _, name in outputs if name == "Headset (USB) [2]"), None)
+    def number_of(description):
+        return next((number for number, _, name in outputs if name == description), None)
+
     with tempfile.TemporaryDirectory() as tmp:
         tone = os.path.join(tmp, "tone.wav")
         with wave.open(tone, "wb") as w:  # 0.5 s of a 440 Hz square wave at half scale, 16-bit stereo 44.1 kHz
@@ -81,15 +85,19 @@ def main():
                 v = 16000 if (i // 50) % 2 else -16000
                 frames.extend((v, v))
             w.writeframes(frames.tobytes())
-        cases = [("mp3 clip from memory", os.path.join(fixtures, "mpeg1_stereo_44k.mp3")), ("wav file", tone)]
-        for label, clip in cases:
-            if headset is None:
-                break
-            peaks = heard_on(play_exe, headset, clip, ["sink1", "sink2", "sink3"])
+        # (what, output number, file, the sink that must hear it)
+        cases = [("mp3 clip from memory on the picked output", number_of(SINKS["sink2"]),
+                  os.path.join(fixtures, "mpeg1_stereo_44k.mp3"), "sink2"),
+                 ("wav file on the picked output", number_of(SINKS["sink2"]), tone, "sink2"),
+                 ("mp3 clip on output 1, the default", 1, os.path.join(fixtures, "mpeg1_stereo_44k.mp3"), "sink1")]
+        for label, number, clip, sink in cases:
+            if number is None:
+                continue
+            peaks = heard_on(play_exe, number, clip, list(SINKS))
             print(f"{label}: peaks {peaks}")
-            if peaks["sink2"] < 1000:
-                failures.append(f"{label}: not heard on the picked output (peak {peaks['sink2']})")
-            if peaks["sink1"] > 100 or peaks["sink3"] > 100:
+            if peaks[sink] < 1000:
+                failures.append(f"{label}: not heard on {sink} (peak {peaks[sink]})")
+            if any(peaks[other] > 100 for other in SINKS if other != sink):
                 failures.append(f"{label}: heard on another output too ({peaks})")
 
     for f in failures:
