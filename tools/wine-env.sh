@@ -39,7 +39,7 @@ ql_wine_start() {
         [ -e "$WINEPREFIX/system.reg" ] || { echo "wine-env: the prefix was not made (see $ql_wine_dir/wineboot.log)" >&2; return 1; }
     fi
     # A persistent server, its output detached.
-    wineserver -p </dev/null >/dev/null 2>&1
+    wineserver -p </dev/null >/dev/null 2>&1 || true # one may run already
     echo "wine-env: prefix ready in $((SECONDS - started)) s ($WINEPREFIX)"
 }
 
