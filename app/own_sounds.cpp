@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace app {
@@ -20,17 +21,38 @@ namespace {
 
 QString fileName(const std::filesystem::path& path) { return QString::fromStdString(path.filename().string()); }
 
+// Text for a label or tooltip that shows whatever a file's name holds: a name such as "<b>x</b>.wav" would otherwise
+// be taken for markup.
+QString literally(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
+}
+
+// The usual refusal: a message box over the window naming what was refused and why; nothing changes.
+void refuseOwnSound(MainWindow& window, const QString& name, playback::SoundFileProblem problem)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("无法更换音效"),
+                                QStringLiteral("“%1”：%2。按钮的音效没有更换。")
+                                    .arg(name, QString::fromStdString(playback::soundFileProblemText(problem))),
+                                QMessageBox::Ok, &window);
+    box->setObjectName(QStringLiteral("音效提示"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 QPushButton* soundButton(MainWindow& window, int button)
 {
     return window.control<QPushButton>(QStringLiteral("按钮%1").arg(button));
 }
 
-// The one local file a drag carries, or nothing.
-std::optional<std::filesystem::path> droppedFile(const QMimeData* data)
+// The one local file link a drag carries, or nothing. Its path may still be empty or relative ("file:", "file:a"):
+// such a drop is refused when it lands.
+std::optional<QUrl> droppedFile(const QMimeData* data)
 {
     if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
         return std::nullopt;
-    return std::filesystem::path(data->urls().front().toLocalFile().toStdString());
+    return data->urls().front();
 }
 
 // Lets a sound button take one dropped file.
@@ -54,9 +76,13 @@ protected:
         }
         if (event->type() == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
-            if (const auto file = droppedFile(drop->mimeData())) {
+            if (const auto url = droppedFile(drop->mimeData())) {
                 drop->acceptProposedAction();
-                applyOwnSound(m_window, m_program, m_button, *file);
+                const std::filesystem::path file(url->toLocalFile().toStdString());
+                if (file.is_absolute())
+                    applyOwnSound(m_window, m_program, m_button, file);
+                else
+                    refuseOwnSound(m_window, url->toDisplayString(), playback::SoundFileProblem::Missing);
             }
             return true;
         }
@@ -76,9 +102,9 @@ QString soundButtonTooltip(const std::optional<std::filesystem::path>& ownSound,
     if (!ownSound)
         return {};
     if (problem == playback::SoundFileProblem::None)
-        return fileName(*ownSound);
-    return QStringLiteral("%1\n%2，这个按钮暂时不发声")
-        .arg(fileName(*ownSound), QString::fromStdString(playback::soundFileProblemText(problem)));
+        return literally(fileName(*ownSound));
+    return literally(QStringLiteral("%1\n%2，这个按钮暂时不发声")
+                         .arg(fileName(*ownSound), QString::fromStdString(playback::soundFileProblemText(problem))));
 }
 
 QString soundFileFilter()
@@ -108,16 +134,11 @@ void applyOwnSound(MainWindow& window, Program& program, int button, const std::
 {
     if (!program.buttonSounds)
         return;
-    const playback::SoundFileProblem problem = program.buttonSounds->choose(button, file);
+    // Only a full path names a file: a relative one would be taken against whatever folder the program runs in.
+    const playback::SoundFileProblem problem =
+        file.is_absolute() ? program.buttonSounds->choose(button, file) : playback::SoundFileProblem::Missing;
     if (problem != playback::SoundFileProblem::None) {
-        auto* box =
-            new QMessageBox(QMessageBox::Warning, QStringLiteral("无法更换音效"),
-                            QStringLiteral("“%1”：%2。按钮的音效没有更换。")
-                                .arg(fileName(file), QString::fromStdString(playback::soundFileProblemText(problem))),
-                            QMessageBox::Ok, &window);
-        box->setObjectName(QStringLiteral("音效提示"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        refuseOwnSound(window, fileName(file), problem);
         return;
     }
     refreshSoundButton(window, program, button, true);

@@ -78,7 +78,8 @@ std::optional<std::filesystem::path> ButtonSounds::ownSound(int button) const
 
 SoundFileProblem ButtonSounds::choose(int button, const std::filesystem::path& file)
 {
-    const std::filesystem::path absolute = std::filesystem::absolute(file).lexically_normal();
+    std::error_code error; // an empty path, or no current folder: the check below then finds no file
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error).lexically_normal();
     const SoundFileProblem problem = checkSoundFile(absolute);
     if (problem != SoundFileProblem::None)
         return problem;

@@ -3,6 +3,7 @@
 
 #include "ini_file_io.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -10,9 +11,6 @@ namespace playback {
 
 namespace {
 
-constexpr std::size_t kReadLimit = std::size_t{1} << 20;
-// Rewriting must keep the whole file, so a write reads all of it, up to this size; a larger file is left untouched.
-constexpr std::size_t kRewriteLimit = std::size_t{64} << 20;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -39,38 +37,45 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// The length of the UTF-8 sequence at text[at], or 0 when none valid starts there.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length;
+    std::uint32_t codePoint;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0u) != 0x80u)
+            return 0;
+        codePoint = (codePoint << 6) | (next & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+    if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
 bool isValidUtf8(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length;
-        std::uint32_t codePoint;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3Fu);
-        }
-        const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-        if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8SequenceLength(text, i);
+        if (length == 0)
             return false;
         i += length;
     }
@@ -88,6 +93,110 @@ bool sameName(std::string_view stored, std::string_view wantedUtf8)
 std::string decodeValue(std::string_view stored)
 {
     return isValidUtf8(stored) ? std::string(stored) : gbkToUtf8(stored);
+}
+
+bool isControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F'; }
+
+// A value that would not read back as it is goes between double quotes, as UTF-8 with C escapes: \\ \" \n \r \t,
+// and \xHH for any other control byte and any byte that is not part of valid UTF-8.
+std::string quoted(std::string_view value)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (std::size_t i = 0; i < value.size();) {
+        const char c = value[i];
+        const std::size_t length = utf8SequenceLength(value, i);
+        if (c == '\\' || c == '"') {
+            out.append({'\\', c});
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            out.append({'\\', c == '\n' ? 'n' : c == '\r' ? 'r' : 't'});
+        } else if (length == 0 || isControl(c)) {
+            const auto byte = static_cast<unsigned char>(c);
+            out.append({'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]});
+        } else {
+            out.append(value.substr(i, length));
+            i += length;
+            continue;
+        }
+        ++i;
+    }
+    out += '"';
+    return out;
+}
+
+int hexDigit(char c)
+{
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                  : -1;
+}
+
+// The value that quoted() stored, or nothing when stored is not such a value (then it is read as it stands).
+std::optional<std::string> unquoted(std::string_view stored)
+{
+    if (stored.size() < 2 || stored.front() != '"' || stored.back() != '"')
+        return std::nullopt;
+    const std::string_view inside = stored.substr(1, stored.size() - 2);
+    if (!isValidUtf8(inside))
+        return std::nullopt;
+    std::string value;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        const char c = inside[i];
+        if (c == '"')
+            return std::nullopt;
+        if (c != '\\') {
+            value += c;
+            continue;
+        }
+        if (++i == inside.size())
+            return std::nullopt;
+        switch (inside[i]) {
+        case '\\':
+        case '"':
+            value += inside[i];
+            break;
+        case 'n':
+            value += '\n';
+            break;
+        case 'r':
+            value += '\r';
+            break;
+        case 't':
+            value += '\t';
+            break;
+        case 'x': {
+            const int high = i + 2 < inside.size() ? hexDigit(inside[i + 1]) : -1;
+            const int low = high >= 0 ? hexDigit(inside[i + 2]) : -1;
+            if (low < 0)
+                return std::nullopt;
+            value += static_cast<char>(high * 16 + low);
+            i += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+// What the reader makes of the text after a key's '='.
+std::string readValue(std::string_view afterEquals)
+{
+    const std::string_view stored = trim(afterEquals);
+    if (auto value = unquoted(stored))
+        return std::move(*value);
+    return decodeValue(stored);
+}
+
+// The bytes that store value: as the Windows build writes them when they read back exactly and hold no line break
+// (so ordinary values and every file written so far keep their bytes), else quoted.
+std::string storedValue(std::string_view value, ValueEncoding encoding)
+{
+    std::string plain = encoding == ValueEncoding::Gbk ? utf8ToGbk(value) : std::string(value);
+    const bool asItStands = std::none_of(plain.begin(), plain.end(), isControl) && readValue(plain) == value;
+    return asItStands ? plain : quoted(value);
 }
 
 struct Line {
@@ -220,14 +329,14 @@ std::string withValue(std::string_view old, std::string_view section, std::strin
 std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
 {
     std::string content;
-    if (readRegularFile(path, kReadLimit, content, false) != ReadResult::Read)
+    if (readRegularFile(path, content) != ReadResult::Read)
         return {};
     const std::vector<Line> lines = splitLines(withoutByteOrderMark(content));
     const Location where = locate(lines, section, key);
     if (!where.key)
         return {};
     const std::string_view line = lines[*where.key].text;
-    return decodeValue(trim(line.substr(keyLine(line)->valueStart)));
+    return readValue(line.substr(keyLine(line)->valueStart));
 }
 
 void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
@@ -240,13 +349,11 @@ void writeIniValue(const std::filesystem::path& path, std::string_view section, 
 void writeIniValues(const std::filesystem::path& path, std::string_view section, std::span<const IniEntry> entries)
 {
     std::string content;
-    if (readRegularFile(path, kRewriteLimit, content, true) == ReadResult::Failed)
+    if (readRegularFile(path, content) == ReadResult::Failed)
         return;
 
     for (const IniEntry& entry : entries) {
-        const std::string value =
-            entry.encoding == ValueEncoding::Gbk ? utf8ToGbk(entry.value) : std::string(entry.value);
-        content = withValue(content, section, entry.key, value);
+        content = withValue(content, section, entry.key, storedValue(entry.value, entry.encoding));
     }
     replaceFile(path, content);
 }
@@ -254,7 +361,7 @@ void writeIniValues(const std::filesystem::path& path, std::string_view section,
 void removeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
 {
     std::string old;
-    if (readRegularFile(path, kRewriteLimit, old, true) != ReadResult::Read)
+    if (readRegularFile(path, old) != ReadResult::Read)
         return;
     const std::string_view body = withoutByteOrderMark(old);
     const std::vector<Line> lines = splitLines(body);

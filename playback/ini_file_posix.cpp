@@ -61,33 +61,37 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
 
 } // namespace
 
-// Reads up to limit bytes of a regular file. O_NONBLOCK keeps a FIFO of that name from hanging the program.
-ReadResult readRegularFile(const std::filesystem::path& path, std::size_t limit, std::string& content,
-                           bool failWhenLarger)
+// O_NONBLOCK keeps a FIFO of that name from hanging the program.
+ReadResult readRegularFile(const std::filesystem::path& path, std::string& content)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat info {};
     ReadResult result = ReadResult::Failed;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        !(failWhenLarger && static_cast<std::uintmax_t>(info.st_size) > limit)) {
-        content.resize(std::min<std::size_t>(limit, static_cast<std::size_t>(info.st_size)));
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // Read to the end, up to one byte past the limit, so a file that grew since fstat is not taken for whole.
+        content.resize(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), kFileLimit) + 1);
         std::size_t used = 0;
         result = ReadResult::Read;
-        while (used < content.size()) {
+        for (;;) {
+            if (used == content.size()) {
+                if (used > kFileLimit)
+                    break;
+                content.resize(std::min(used * 2, kFileLimit + 1));
+            }
             const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got < 0) {
-                result = ReadResult::Failed;
+            if (got <= 0) {
+                result = got < 0 ? ReadResult::Failed : result;
                 break;
             }
-            if (got == 0)
-                break; // the file shrank meanwhile
             used += static_cast<std::size_t>(got);
         }
-        content.resize(used);
+        if (used > kFileLimit)
+            result = ReadResult::Failed;
+        content.resize(result == ReadResult::Read ? used : 0);
     }
     ::close(fd);
     return result;
@@ -115,11 +119,28 @@ bool writeAll(int fd, std::string_view data)
     return true;
 }
 
+// The file that path names once symbolic links are followed, so a rewrite goes to the user's real file and the link
+// stays. A link that points nowhere yet names the file to create; a loop ends the walk (the write then fails).
+std::filesystem::path linkTarget(std::filesystem::path path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
+            return path;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error || target.empty())
+            return path;
+        path = path.parent_path() / target; // an absolute target replaces the whole path
+    }
+    return path;
+}
+
 } // namespace
 
-void replaceFile(const std::filesystem::path& path, std::string_view content)
+void replaceFile(const std::filesystem::path& link, std::string_view content)
 {
-    const mode_t mode = fileMode(path);
+    const mode_t mode = fileMode(link);
+    const std::filesystem::path path = linkTarget(link);
     std::string temporary = path.string() + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)

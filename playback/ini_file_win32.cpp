@@ -82,8 +82,7 @@ std::string utf8ToGbk(std::string_view utf8)
     return gbk;
 }
 
-ReadResult readRegularFile(const std::filesystem::path& path, std::size_t limit, std::string& content,
-                           bool failWhenLarger)
+ReadResult readRegularFile(const std::filesystem::path& path, std::string& content)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -93,24 +92,24 @@ ReadResult readRegularFile(const std::filesystem::path& path, std::size_t limit,
                                                                               : ReadResult::Failed;
     }
     ReadResult result = ReadResult::Failed;
-    LARGE_INTEGER size{};
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) &&
-        !(failWhenLarger && static_cast<std::uint64_t>(size.QuadPart) > limit)) {
-        content.resize(std::min<std::size_t>(limit, static_cast<std::size_t>(size.QuadPart)));
+    if (GetFileType(file) == FILE_TYPE_DISK) {
+        // Read to the end, up to one byte past the limit, so a file that grew meanwhile is not taken for whole.
+        content.resize(kFileLimit + 1);
         std::size_t used = 0;
         result = ReadResult::Read;
         while (used < content.size()) {
             DWORD got = 0;
-            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(content.size() - used, 1u << 30));
-            if (!ReadFile(file, content.data() + used, want, &got, nullptr)) {
+            if (!ReadFile(file, content.data() + used, static_cast<DWORD>(content.size() - used), &got, nullptr)) {
                 result = ReadResult::Failed;
                 break;
             }
             if (got == 0)
-                break; // the file shrank meanwhile
+                break;
             used += got;
         }
-        content.resize(used);
+        if (used > kFileLimit)
+            result = ReadResult::Failed;
+        content.resize(result == ReadResult::Read ? used : 0);
     }
     CloseHandle(file);
     return result;

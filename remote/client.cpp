@@ -190,12 +190,10 @@ int runAction(const CommandLine& line, std::FILE* out, std::FILE* err)
             print(out, text);
             return kExitDone;
         }
-        for (const ButtonEntry& entry : buttons) {
-            if (entry.caption == line.caption) {
-                button = entry.number;
-                break;
-            }
-        }
+        std::vector<ButtonCaption> captions;
+        for (const ButtonEntry& entry : buttons)
+            captions.push_back({entry.number, entry.caption});
+        button = buttonWithCaption(captions, line.caption);
         if (button == 0)
             return badArguments(err, "No sound button has the caption '" + line.caption + "' (--list shows them).");
     }

@@ -76,6 +76,18 @@ bool toInt(const std::string& text, int* value)
     return true;
 }
 
+// A caption without the function key named at its end ("段子笑声" for "段子笑声F5"); as it is when it names none.
+std::string_view withoutKeyHint(std::string_view caption)
+{
+    for (int key = 1; key <= 24; ++key) {
+        std::string hint = "F"; // appended: GCC 12 warns falsely (-Wrestrict) on "F" + std::string&&
+        hint += std::to_string(key);
+        if (caption.size() > hint.size() && caption.ends_with(hint))
+            return caption.substr(0, caption.size() - hint.size());
+    }
+    return caption;
+}
+
 enum Slot { kPlay, kStop, kToggle, kShow, kList, kHelp, kVersion, kShortcuts, kSlots };
 
 struct Option {
@@ -99,6 +111,7 @@ std::string usageText()
            "\n"
            "Actions:\n"
            "  --play N|CAPTION  play sound button N (1 to 90), or the first button with that caption\n"
+           "                    (the key at its end, as in F5, may be left out)\n"
            "  --stop            stop the effect that is playing\n"
            "  --toggle          hide the window, or show it when hidden\n"
            "  --show            show and raise the window\n"
@@ -113,6 +126,17 @@ std::string invalidButtonText(int button)
 {
     return "There is no sound button " + std::to_string(button) + ": the buttons are numbered " +
            std::to_string(kFirstButton) + " to " + std::to_string(kLastButton) + ".";
+}
+
+int buttonWithCaption(const std::vector<ButtonCaption>& buttons, const std::string& caption)
+{
+    for (const bool whole : {true, false}) {
+        for (const ButtonCaption& button : buttons) {
+            if ((whole ? std::string_view(button.caption) : withoutKeyHint(button.caption)) == caption)
+                return button.number;
+        }
+    }
+    return 0;
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)

@@ -9,7 +9,8 @@ build=(cmake g++ pkg-config make qt6-base-dev libfontconfig-dev libdbus-1-dev li
        libx11-dev libxi-dev libxtst-dev libgtest-dev fonts-wqy-zenhei fonts-arphic-ukai fonts-arphic-uming)
 test=(xvfb xdotool x11-utils xterm trayer imagemagick dbus pipewire pipewire-bin wireplumber pipewire-pulse
       pulseaudio-utils sox libsox-fmt-all python3 python3-numpy mpg123 lame vorbis-tools opus-tools flac zbar-tools
-      desktop-file-utils appstream xdg-desktop-portal python3-dbus python3-gi weston qt6-wayland libxml2-utils)
+      desktop-file-utils appstream xdg-desktop-portal python3-dbus python3-gi weston qt6-wayland libxml2-utils
+      sway waybar grim xwayland x11-xserver-utils)
 assets=(sox lame espeak-ng qrencode python3-numpy mpg123 imagemagick)
 bench=(libsdl2-mixer-dev libglib2.0-bin libpipewire-0.3-dev libxdamage-dev)
 fuzz=(clang libclang-rt-14-dev)

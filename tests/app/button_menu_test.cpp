@@ -11,8 +11,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <filesystem>
@@ -167,6 +170,9 @@ private slots:
     void soundChosenInTheDialogPlaysAndIsRestored();
     void fileThatIsNotAudioIsRefusedWithAMessage();
     void droppedFileGoesOnTheButton();
+    void droppedLinkThatNamesNoFileIsRefused_data();
+    void droppedLinkThatNamesNoFileIsRefused();
+    void namesWithMarkupAreShownAsTheyAre();
     void fileGoneAtStartLeavesTheButtonSilentWithTheReason();
 };
 
@@ -318,6 +324,75 @@ void ButtonMenuTest::droppedFileGoesOnTheButton()
 
     QCOMPARE(w.sounds.ownSound(8).value_or("").string(), w.file(QStringLiteral("a.wav")).toStdString());
     QCOMPARE(target->toolTip(), QStringLiteral("a.wav"));
+}
+
+void ButtonMenuTest::droppedLinkThatNamesNoFileIsRefused_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::newRow("no path") << "file:";
+    QTest::newRow("no path, a query") << "file:?x";
+    QTest::newRow("no path, a fragment") << "file:#x";
+    QTest::newRow("relative path") << "file:a.wav";
+    QTest::newRow("a folder") << "file:///";
+}
+
+void ButtonMenuTest::droppedLinkThatNamesNoFileIsRefused()
+{
+    QFETCH(QString, link);
+    OwnSoundWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    write(w.file(QStringLiteral("a.wav")), wav());
+    QVERIFY(QDir::setCurrent(w.dir.path())); // a relative path must not be taken against the current folder
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), link.toUtf8() + "\r\n");
+    QPushButton* target = w.button(3);
+    const QPoint at = target->rect().center();
+
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = w.window.findChild<QMessageBox*>(QStringLiteral("音效提示"))) && box->isVisible());
+    box->accept();
+    QVERIFY(!w.sounds.ownSound(3));
+    QCOMPARE(target->toolTip(), QString());
+    QVERIFY(!QFile::exists(QString::fromStdString(w.settings().string())));
+}
+
+void ButtonMenuTest::namesWithMarkupAreShownAsTheyAre()
+{
+    OwnSoundWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    const QString sound = QStringLiteral("<b>x &amp; y.wav");
+    const QString text = QStringLiteral("<i>y.mp3");
+    write(w.file(sound), wav());
+    write(w.file(text), "just text\n");
+    // What a label or tooltip shows of a text: markup when Qt takes it for rich text.
+    auto shown = [](const QString& label) {
+        QTextDocument document;
+        if (Qt::mightBeRichText(label))
+            document.setHtml(label);
+        else
+            document.setPlainText(label);
+        return document.toPlainText();
+    };
+
+    applyOwnSound(w.window, w.program, 4, w.file(sound).toStdString());
+    QCOMPARE(shown(w.button(4)->toolTip()), sound);
+    QVERIFY(QFile::rename(w.file(sound), w.file(QStringLiteral("moved.wav"))));
+    refreshSoundButton(w.window, w.program, 4);
+    QVERIFY2(shown(w.button(4)->toolTip()).startsWith(sound + QLatin1Char('\n')), qPrintable(w.button(4)->toolTip()));
+
+    applyOwnSound(w.window, w.program, 5, w.file(text).toStdString());
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = w.window.findChild<QMessageBox*>(QStringLiteral("音效提示"))) && box->isVisible());
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QVERIFY2(label->text().contains(text), qPrintable(label->text()));
+    box->accept();
 }
 
 void ButtonMenuTest::fileGoneAtStartLeavesTheButtonSilentWithTheReason()
