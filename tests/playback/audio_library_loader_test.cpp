@@ -20,10 +20,14 @@ struct Failure {
     bool operator==(const Failure&) const = default;
 };
 
-void PrintTo(const Failure& failure, std::ostream* out)
+// The file as the loader names it: absolute, in UTF-8 ("Z:\work\..." for "/work/..." under Wine).
+std::string namedFile(const std::string& path)
 {
-    *out << failure.file << " / " << failure.function;
+    const std::u8string utf8 = std::filesystem::absolute(path).u8string();
+    return std::string(utf8.begin(), utf8.end());
 }
+
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.file << " / " << failure.function; }
 
 struct BrokenLibraryRow {
     const char* name;
@@ -32,10 +36,7 @@ struct BrokenLibraryRow {
     int (*call)(LoadedAudioLibrary&);
 };
 
-std::string missingFile(const TestDirectory& dir)
-{
-    return (dir / "bass.dll").string();
-}
+std::string missingFile(const TestDirectory& dir) { return (dir / "bass.dll").string(); }
 
 std::string corruptFile(const TestDirectory& dir)
 {
@@ -57,10 +58,7 @@ std::string truncatedFile(const TestDirectory& dir)
     return path;
 }
 
-std::string partialLibrary(const TestDirectory&)
-{
-    return QL_PARTIAL_LIBRARY;
-}
+std::string partialLibrary(const TestDirectory&) { return QL_PARTIAL_LIBRARY; }
 
 TEST(AudioLibraryLoader, BrokenLibraryReportsFileAndFunctionAndTheCallFails)
 {
@@ -88,7 +86,7 @@ TEST(AudioLibraryLoader, BrokenLibraryReportsFileAndFunctionAndTheCallFails)
         });
 
         EXPECT_EQ(row.call(library), 0);
-        EXPECT_EQ(failures, (std::vector<Failure>{{path, row.failingFunction}}));
+        EXPECT_EQ(failures, (std::vector<Failure>{{namedFile(path), row.failingFunction}}));
     }
 }
 
@@ -128,8 +126,8 @@ TEST(AudioLibraryLoader, FirstCallsFromManyThreadsAllGoThrough)
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
-                if (library.channelPlay(static_cast<playback::StreamHandle>(t), 1) != t * 10 + 1
-                    || library.channelStop(static_cast<playback::StreamHandle>(i)) != i + 1)
+                if (library.channelPlay(static_cast<playback::StreamHandle>(t), 1) != t * 10 + 1 ||
+                    library.channelStop(static_cast<playback::StreamHandle>(i)) != i + 1)
                     ++wrong;
             }
         });
