@@ -153,7 +153,11 @@ class ServerFaults(E2ETest):
         close_quickly(self, p)
 
     def test_server_missing_at_start(self):
-        p = self.program(env=self.server.program_env())
+        # ALSA without devices of its own: where PipeWire's ALSA plugin is installed, its "default" would be listed
+        # (and could be picked) even with no server.
+        empty_alsa = os.path.join(self.server.dir, "empty-asound.conf")
+        open(empty_alsa, "w").close()
+        p = self.program(env=dict(self.server.program_env(), ALSA_CONFIG_PATH=empty_alsa))
         p.start()
         for column in range(5):
             p.click(sound_button_centre(0, column))

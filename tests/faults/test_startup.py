@@ -121,14 +121,15 @@ def writer(data):
 
 TEN_MB = 10 * 1024 * 1024
 # (name, how the settings file is made, the sink the first click is heard on). Unreadable or unusable settings read
-# as empty text: the system default device, sink1. Readable text is taken for what it says.
+# as empty text: the system default device, sink1. Readable text is taken for what it says; a file of more than a
+# MiB is no settings file and is not searched at all (nor rewritten).
 SETTINGS_CASES = [
     ("directory", make_directory, "sink1"),
     ("symlink loop", make_loop, "sink1"),
     ("fifo", make_fifo, "sink1"),
     ("binary garbage", writer(garbage(4096, 1)), "sink1"),
     ("entry between binary garbage", writer(garbage(4096, 2) + b"\r\n" + settings_bytes(3) + garbage(4096, 3)), "sink3"),
-    ("10 MB, entry first", writer(settings_bytes(3) + b"x" * TEN_MB), "sink3"),
+    ("10 MB, entry first", writer(settings_bytes(3) + b"x" * TEN_MB), "sink1"),
     ("10 MB, entry past the first MiB", writer(b";" + b"x" * TEN_MB + b"\r\n" + settings_bytes(3)), "sink1"),
     ("10 MB of NUL bytes", writer(bytes(TEN_MB)), "sink1"),
 ]
