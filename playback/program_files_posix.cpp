@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,9 +15,15 @@ std::filesystem::path programDirectory()
 {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
-    if (error)
-        return std::filesystem::current_path(error);
-    return program.parent_path();
+    if (!error)
+        return program.parent_path();
+    // A program file removed or replaced while the program runs (an upgrade, another start refreshing the per-user
+    // copy) is read back by the kernel as "<path> (deleted)": its folder is still the program's folder.
+    std::string link = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    constexpr std::string_view kRemoved = " (deleted)";
+    if (link.ends_with(kRemoved))
+        link.resize(link.size() - kRemoved.size());
+    return std::filesystem::path(link).parent_path();
 }
 
 namespace {

@@ -135,10 +135,11 @@ private:
     DBusError m_error;
 };
 
-// The buttons of a Buttons reply, a(iss); false when the reply has another shape.
-bool readButtons(DBusMessage* reply, std::vector<ButtonEntry>* buttons)
+// Calls readFields with an iterator over the fields of each struct of a reply with the given signature (an array of
+// structs); false when the reply has another shape.
+template <typename ReadFields> bool forEachStruct(DBusMessage* reply, const char* signature, ReadFields readFields)
 {
-    if (std::strcmp(dbus_message_get_signature(reply), "a(iss)") != 0)
+    if (std::strcmp(dbus_message_get_signature(reply), signature) != 0)
         return false;
     DBusMessageIter top;
     DBusMessageIter array;
@@ -147,6 +148,16 @@ bool readButtons(DBusMessage* reply, std::vector<ButtonEntry>* buttons)
     while (dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT) {
         DBusMessageIter fields;
         dbus_message_iter_recurse(&array, &fields);
+        readFields(fields);
+        dbus_message_iter_next(&array);
+    }
+    return true;
+}
+
+// The buttons of a Buttons reply, a(iss); false when the reply has another shape.
+bool readButtons(DBusMessage* reply, std::vector<ButtonEntry>* buttons)
+{
+    return forEachStruct(reply, "a(iss)", [buttons](DBusMessageIter& fields) {
         ButtonEntry entry;
         dbus_int32_t number = 0;
         const char* text = nullptr;
@@ -159,9 +170,7 @@ bool readButtons(DBusMessage* reply, std::vector<ButtonEntry>* buttons)
         dbus_message_iter_get_basic(&fields, &text);
         entry.ownFile = text;
         buttons->push_back(std::move(entry));
-        dbus_message_iter_next(&array);
-    }
-    return true;
+    });
 }
 
 // The keys the desktop gave the sound buttons' shortcuts, by button, from a ShortcutKeys reply, a(iss): button, id,
@@ -169,15 +178,7 @@ bool readButtons(DBusMessage* reply, std::vector<ButtonEntry>* buttons)
 std::map<int, std::string> readShortcutKeys(DBusMessage* reply)
 {
     std::map<int, std::string> keys;
-    if (std::strcmp(dbus_message_get_signature(reply), "a(iss)") != 0)
-        return keys;
-    DBusMessageIter top;
-    DBusMessageIter array;
-    dbus_message_iter_init(reply, &top);
-    dbus_message_iter_recurse(&top, &array);
-    while (dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT) {
-        DBusMessageIter fields;
-        dbus_message_iter_recurse(&array, &fields);
+    forEachStruct(reply, "a(iss)", [&keys](DBusMessageIter& fields) {
         dbus_int32_t button = 0;
         const char* key = nullptr;
         dbus_message_iter_get_basic(&fields, &button);
@@ -186,8 +187,7 @@ std::map<int, std::string> readShortcutKeys(DBusMessage* reply)
         dbus_message_iter_get_basic(&fields, &key);
         if (button != 0)
             keys[button] = *key != '\0' ? key : "none";
-        dbus_message_iter_next(&array);
-    }
+    });
     return keys;
 }
 

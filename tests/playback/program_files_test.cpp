@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -58,6 +60,32 @@ TEST(ProgramFiles, PathsLieBesideTheProgram)
     EXPECT_EQ(playback::programDirectory(), fs::canonical(QL_TEST_BINARY_DIR));
     EXPECT_EQ(playback::libraryFilePath(), fs::canonical(QL_TEST_BINARY_DIR) / "bass.dll");
     EXPECT_EQ(playback::settingsFilePath(), fs::canonical(QL_TEST_BINARY_DIR) / "配置.ini");
+}
+
+// A program file replaced or removed while the program runs (an upgrade, another start refreshing the per-user copy)
+// still has its own folder, never the current one: the settings stay where they were. The test runs a copy of itself
+// that removes its own file first.
+TEST(ProgramFiles, ProgramRemovedWhileItRunsKeepsItsFolder)
+{
+    if (std::getenv("QL_REMOVE_MYSELF") != nullptr) {
+        fs::remove(fs::read_symlink("/proc/self/exe"));
+        std::printf("folder=%s\n", playback::programDirectory().c_str());
+        return;
+    }
+    TestDirectory dir;
+    const fs::path copy = dir.path() / "copy";
+    fs::copy_file("/proc/self/exe", copy);
+    const std::string command = "cd / && QL_REMOVE_MYSELF=1 '" + copy.string() +
+                                "' --gtest_filter=ProgramFiles.ProgramRemovedWhileItRunsKeepsItsFolder";
+    FILE* child = ::popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, child) != nullptr)
+        output += buffer;
+    ::pclose(child);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_NE(output.find("folder=" + dir.path().string() + "\n"), std::string::npos) << output;
 }
 
 TEST(ProgramFiles, MissingLibraryIsWrittenExactlyAndMarkedReadable)
