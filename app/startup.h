@@ -15,6 +15,7 @@ class ShortcutService;
 }
 namespace playback {
 class AudioApi;
+class BoardMicrophone;
 class ButtonSounds;
 class Player;
 } // namespace playback
@@ -34,7 +35,8 @@ struct Program {
     playback::AudioApi* audio = nullptr;
     playback::Player* player = nullptr;
     AddressOpener* opener = nullptr;
-    playback::ButtonSounds* buttonSounds = nullptr; // the user's own sounds on buttons; none: built-in clips only
+    playback::ButtonSounds* buttonSounds = nullptr;  // the user's own sounds on buttons; none: built-in clips only
+    playback::BoardMicrophone* microphone = nullptr; // the board's own microphone; none: this run has none
     // Told on the playing thread after a button's own sound was started (or failed to start).
     std::function<void(int button, bool played)> ownSoundPlayed;
     std::filesystem::path libraryFile;

@@ -3,6 +3,7 @@
 
 #include "qlaudio.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <dlfcn.h>
@@ -26,6 +27,11 @@ struct LoadedAudioLibrary::Functions {
     QL_AUDIO_SLOT(BASS_ChannelStop)
     QL_AUDIO_SLOT(BASS_StreamFree)
     QL_AUDIO_SLOT(BASS_ChannelSetAttribute)
+    QL_AUDIO_SLOT(qlaudio_mic_supported)
+    QL_AUDIO_SLOT(qlaudio_mic_set_enabled)
+    QL_AUDIO_SLOT(qlaudio_mic_set_source)
+    QL_AUDIO_SLOT(qlaudio_mic_set_levels)
+    QL_AUDIO_SLOT(qlaudio_mic_sources)
 #undef QL_AUDIO_SLOT
 };
 
@@ -37,6 +43,19 @@ struct LoadedAudioLibrary::Functions {
             fn = reinterpret_cast<decltype(&::name)>(resolve(#name));                                                  \
             if (!fn)                                                                                                   \
                 return 0;                                                                                              \
+            m_functions->name.store(fn, std::memory_order_release);                                                    \
+        }                                                                                                              \
+        return fn(__VA_ARGS__);                                                                                        \
+    } while (false)
+
+// The same for an optional function: a missing one is no failure, and the call returns `missing`.
+#define QL_AUDIO_CALL_OPTIONAL(missing, name, ...)                                                                     \
+    do {                                                                                                               \
+        auto fn = m_functions->name.load(std::memory_order_acquire);                                                   \
+        if (!fn) {                                                                                                     \
+            fn = reinterpret_cast<decltype(&::name)>(resolveOptional(#name));                                          \
+            if (!fn)                                                                                                   \
+                return missing;                                                                                        \
             m_functions->name.store(fn, std::memory_order_release);                                                    \
         }                                                                                                              \
         return fn(__VA_ARGS__);                                                                                        \
@@ -63,18 +82,18 @@ bool wholeElfImage(const std::string& file)
         return false;
     struct stat info {};
     ElfW(Ehdr) header{};
-    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-        && ::pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header)
-        && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == kNativeElfClass
-        && header.e_phentsize == sizeof(ElfW(Phdr));
+    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                 ::pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+                 std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == kNativeElfClass &&
+                 header.e_phentsize == sizeof(ElfW(Phdr));
     const auto size = static_cast<std::uint64_t>(info.st_size);
     for (unsigned i = 0; whole && i < header.e_phnum; ++i) {
         ElfW(Phdr) segment{};
         const std::uint64_t at = header.e_phoff + std::uint64_t{i} * sizeof segment;
-        whole = at + sizeof segment <= size
-            && ::pread(fd, &segment, sizeof segment, static_cast<off_t>(at)) == static_cast<ssize_t>(sizeof segment)
-            && (segment.p_type != PT_LOAD
-                || (segment.p_offset <= size && segment.p_filesz <= size - segment.p_offset));
+        whole =
+            at + sizeof segment <= size &&
+            ::pread(fd, &segment, sizeof segment, static_cast<off_t>(at)) == static_cast<ssize_t>(sizeof segment) &&
+            (segment.p_type != PT_LOAD || (segment.p_offset <= size && segment.p_filesz <= size - segment.p_offset));
     }
     ::close(fd);
     return whole;
@@ -84,9 +103,8 @@ bool wholeElfImage(const std::string& file)
 
 LoadedAudioLibrary::LoadedAudioLibrary(std::filesystem::path libraryFile, FailureHandler onFailure)
     // dlopen() searches the library path for a bare name; an absolute path loads exactly our file.
-    : m_libraryFile(absoluteFile(libraryFile))
-    , m_onFailure(std::move(onFailure))
-    , m_functions(std::make_unique<Functions>())
+    : m_libraryFile(absoluteFile(libraryFile)), m_onFailure(std::move(onFailure)),
+      m_functions(std::make_unique<Functions>())
 {
 }
 
@@ -114,6 +132,12 @@ void* LoadedAudioLibrary::resolve(const char* function)
     return address;
 }
 
+void* LoadedAudioLibrary::resolveOptional(const char* function)
+{
+    void* handle = libraryHandle();
+    return handle ? dlsym(handle, function) : nullptr;
+}
+
 int LoadedAudioLibrary::getDeviceInfo(std::uint32_t device, QlDeviceInfo* info)
 {
     QL_AUDIO_CALL(BASS_GetDeviceInfo, device, info);
@@ -125,13 +149,10 @@ int LoadedAudioLibrary::init(DeviceNumber device, std::uint32_t freq, std::uint3
     QL_AUDIO_CALL(BASS_Init, device, freq, flags, window, guid);
 }
 
-int LoadedAudioLibrary::free()
-{
-    QL_AUDIO_CALL(BASS_Free);
-}
+int LoadedAudioLibrary::free() { QL_AUDIO_CALL(BASS_Free); }
 
-StreamHandle LoadedAudioLibrary::streamCreateFile(int mem, const void* file, std::uint64_t offset,
-                                                  std::uint64_t length, std::uint32_t flags)
+StreamHandle LoadedAudioLibrary::streamCreateFile(int mem, const void* file, std::uint64_t offset, std::uint64_t length,
+                                                  std::uint32_t flags)
 {
     QL_AUDIO_CALL(BASS_StreamCreateFile, mem, file, offset, length, flags);
 }
@@ -141,19 +162,60 @@ int LoadedAudioLibrary::channelPlay(StreamHandle handle, int restart)
     QL_AUDIO_CALL(BASS_ChannelPlay, handle, restart);
 }
 
-int LoadedAudioLibrary::channelStop(StreamHandle handle)
-{
-    QL_AUDIO_CALL(BASS_ChannelStop, handle);
-}
+int LoadedAudioLibrary::channelStop(StreamHandle handle) { QL_AUDIO_CALL(BASS_ChannelStop, handle); }
 
-int LoadedAudioLibrary::streamFree(StreamHandle handle)
-{
-    QL_AUDIO_CALL(BASS_StreamFree, handle);
-}
+int LoadedAudioLibrary::streamFree(StreamHandle handle) { QL_AUDIO_CALL(BASS_StreamFree, handle); }
 
 int LoadedAudioLibrary::channelSetAttribute(StreamHandle handle, std::uint32_t attrib, float value)
 {
     QL_AUDIO_CALL(BASS_ChannelSetAttribute, handle, attrib, value);
+}
+
+bool LoadedAudioLibrary::micSupported()
+{
+    const auto supported = [this]() -> int { QL_AUDIO_CALL_OPTIONAL(0, qlaudio_mic_supported); };
+    return supported() != 0;
+}
+
+void LoadedAudioLibrary::micSetEnabled(bool on) { QL_AUDIO_CALL_OPTIONAL(void(), qlaudio_mic_set_enabled, on ? 1 : 0); }
+
+void LoadedAudioLibrary::micSetSource(const std::optional<std::string>& name)
+{
+    QL_AUDIO_CALL_OPTIONAL(void(), qlaudio_mic_set_source, name ? name->c_str() : nullptr);
+}
+
+void LoadedAudioLibrary::micSetLevels(float voice, float effects, bool muted)
+{
+    QL_AUDIO_CALL_OPTIONAL(void(), qlaudio_mic_set_levels, voice, effects, muted ? 1 : 0);
+}
+
+std::vector<RealSource> LoadedAudioLibrary::micSources()
+{
+    const auto list = [this](char* buffer, std::uint32_t size) -> std::uint32_t {
+        QL_AUDIO_CALL_OPTIONAL(0u, qlaudio_mic_sources, buffer, size);
+    };
+    // The list may grow between the two calls: asked again until it fits.
+    std::string text;
+    for (std::uint32_t needed = list(nullptr, 0); needed > 0;) {
+        text.assign(needed + 1, '\0');
+        const std::uint32_t now = list(text.data(), static_cast<std::uint32_t>(text.size()));
+        if (now <= needed) {
+            text.resize(now);
+            break;
+        }
+        needed = now;
+    }
+    std::vector<RealSource> sources;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            sources.push_back({line.substr(0, tab), line.substr(tab + 1)});
+        at = end + 1;
+    }
+    return sources;
 }
 
 } // namespace playback

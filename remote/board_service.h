@@ -23,8 +23,18 @@ struct ButtonEntry {
 };
 using ButtonList = QList<ButtonEntry>;
 
+// A microphone the board's microphone can pass through: the sound server's name for it and its description.
+struct SourceEntry {
+    QString name;
+    QString description;
+    bool operator==(const SourceEntry&) const = default;
+};
+using SourceList = QList<SourceEntry>;
+
 QDBusArgument& operator<<(QDBusArgument& argument, const ButtonEntry& entry);
 const QDBusArgument& operator>>(const QDBusArgument& argument, ButtonEntry& entry);
+QDBusArgument& operator<<(QDBusArgument& argument, const SourceEntry& entry);
+const QDBusArgument& operator>>(const QDBusArgument& argument, SourceEntry& entry);
 // Makes ButtonEntry and ButtonList known to Qt D-Bus; call before the first call that carries them.
 void registerBusTypes();
 
@@ -36,6 +46,12 @@ struct BoardActions {
     std::function<void()> showWindow;
     std::function<bool()> windowVisible;
     std::function<ButtonList()> buttons;
+    // The board's microphone.
+    std::function<bool()> microphoneEnabled;
+    std::function<void(bool)> setMicrophoneEnabled;
+    std::function<bool()> muted;
+    std::function<void(bool)> setMuted;
+    std::function<SourceList()> microphoneSources;
 };
 
 // The object behind the bus interface (the adaptor generated from io.github.qinglan.sfx.Board.xml forwards to it).
@@ -44,6 +60,8 @@ struct BoardActions {
 class BoardService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_PROPERTY(bool WindowVisible READ windowVisible)
+    Q_PROPERTY(bool MicrophoneEnabled READ microphoneEnabled WRITE setMicrophoneEnabled)
+    Q_PROPERTY(bool Muted READ muted WRITE setMuted)
 public:
     explicit BoardService(BoardActions actions, QObject* parent = nullptr);
 
@@ -53,6 +71,11 @@ public:
     void ShowWindow();
     ButtonList Buttons();
     bool windowVisible() const;
+    SourceList MicrophoneSources();
+    bool microphoneEnabled() const;
+    void setMicrophoneEnabled(bool on);
+    bool muted() const;
+    void setMuted(bool muted);
 
 private:
     BoardActions m_actions;
@@ -74,3 +97,4 @@ bool serveBoardOnOwnThread(BoardActions actions, QDBusConnection bus, QString* e
 } // namespace remote
 
 Q_DECLARE_METATYPE(remote::ButtonEntry)
+Q_DECLARE_METATYPE(remote::SourceEntry)

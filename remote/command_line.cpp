@@ -76,7 +76,7 @@ bool toInt(const std::string& text, int* value)
     return true;
 }
 
-enum Slot { kPlay, kStop, kToggle, kShow, kList, kHelp, kVersion, kShortcuts, kSlots };
+enum Slot { kPlay, kStop, kToggle, kShow, kList, kHelp, kVersion, kShortcuts, kMic, kMute, kUnmute, kSlots };
 
 struct Option {
     std::string_view name;
@@ -85,9 +85,19 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
-    {"play", kPlay, true},  {"stop", kStop, false},       {"toggle", kToggle, false},
-    {"show", kShow, false}, {"list", kList, false},       {"help", kHelp, false},
-    {"h", kHelp, false},    {"version", kVersion, false}, {"shortcuts", kShortcuts, true},
+    {"play", kPlay, true},
+    {"stop", kStop, false},
+    {"toggle", kToggle, false},
+    {"show", kShow, false},
+    {"list", kList, false},
+    {"help", kHelp, false},
+    {"h", kHelp, false},
+    {"version", kVersion, false},
+    {"shortcuts", kShortcuts, true},
+    // The board's microphone.
+    {"mic", kMic, true},
+    {"mute", kMute, false},
+    {"unmute", kUnmute, false},
 };
 
 } // namespace
@@ -103,6 +113,8 @@ std::string usageText()
            "  --toggle          hide the window, or show it when hidden\n"
            "  --show            show and raise the window\n"
            "  --list            print the number and caption of every sound button\n"
+           "  --mic=on|off      switch the board's microphone (青岚音效 麦克风) on or off\n"
+           "  --mute, --unmute  mute or unmute the real microphone in the board's microphone\n"
            "  --help            print this text\n"
            "  --version         print the program's version\n"
            "\n"
@@ -160,8 +172,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         return invalid("Unexpected argument '" + positional.front() + "'.");
 
     constexpr std::pair<Slot, Command> kActions[] = {
-        {kPlay, Command::Play}, {kStop, Command::Stop}, {kToggle, Command::Toggle},   {kShow, Command::Show},
-        {kList, Command::List}, {kHelp, Command::Help}, {kVersion, Command::Version},
+        {kPlay, Command::Play}, {kStop, Command::Stop},     {kToggle, Command::Toggle},   {kShow, Command::Show},
+        {kList, Command::List}, {kHelp, Command::Help},     {kVersion, Command::Version}, {kMic, Command::Microphone},
+        {kMute, Command::Mute}, {kUnmute, Command::Unmute},
     };
     CommandLine line;
     std::size_t given = 0;
@@ -183,6 +196,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         line.shortcuts = shortcutValues.front();
         if (line.shortcuts.empty())
             return invalid("--shortcuts needs a value: auto, x11, portal or none.");
+    }
+
+    if (line.command == Command::Microphone) {
+        const std::string state = trimmed(values[kMic].front());
+        if (state != "on" && state != "off")
+            return invalid("--mic needs on or off.");
+        line.micOn = state == "on";
     }
 
     if (line.command == Command::Play) {

@@ -20,10 +20,7 @@ struct Failure {
     bool operator==(const Failure&) const = default;
 };
 
-void PrintTo(const Failure& failure, std::ostream* out)
-{
-    *out << failure.file << " / " << failure.function;
-}
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.file << " / " << failure.function; }
 
 struct BrokenLibraryRow {
     const char* name;
@@ -32,10 +29,7 @@ struct BrokenLibraryRow {
     int (*call)(LoadedAudioLibrary&);
 };
 
-std::string missingFile(const TestDirectory& dir)
-{
-    return (dir / "bass.dll").string();
-}
+std::string missingFile(const TestDirectory& dir) { return (dir / "bass.dll").string(); }
 
 std::string corruptFile(const TestDirectory& dir)
 {
@@ -57,10 +51,7 @@ std::string truncatedFile(const TestDirectory& dir)
     return path;
 }
 
-std::string partialLibrary(const TestDirectory&)
-{
-    return QL_PARTIAL_LIBRARY;
-}
+std::string partialLibrary(const TestDirectory&) { return QL_PARTIAL_LIBRARY; }
 
 TEST(AudioLibraryLoader, BrokenLibraryReportsFileAndFunctionAndTheCallFails)
 {
@@ -100,6 +91,31 @@ TEST(AudioLibraryLoader, PartialLibraryStillServesTheFunctionsItHas)
     EXPECT_EQ(failures, 0);
 }
 
+TEST(AudioLibraryLoader, MicrophoneFunctionsAreOptional)
+{
+    int failures = 0;
+    LoadedAudioLibrary eightOnly(QL_FAKE_LIBRARY, [&](const std::string&, const std::string&) { ++failures; });
+    EXPECT_FALSE(eightOnly.micSupported());
+    eightOnly.micSetEnabled(true);
+    eightOnly.micSetSource(std::nullopt);
+    eightOnly.micSetLevels(1, 1, false);
+    EXPECT_TRUE(eightOnly.micSources().empty());
+    EXPECT_EQ(eightOnly.channelStop(5), 6);
+    EXPECT_EQ(failures, 0);
+
+    LoadedAudioLibrary withMic(QL_MIC_LIBRARY, [&](const std::string&, const std::string&) { ++failures; });
+    EXPECT_TRUE(withMic.micSupported());
+    withMic.micSetEnabled(false);
+    withMic.micSetSource(std::nullopt);
+    withMic.micSetLevels(0.5f, 2.0f, true);
+    EXPECT_EQ(withMic.micSources(),
+              (std::vector<playback::RealSource>{
+                  {"usb-headset", "USB 耳机"}, {"builtin", "Built-in Mic"}, {"state", "0 (none) 71"}}));
+    withMic.micSetSource(std::string("builtin"));
+    EXPECT_EQ(withMic.micSources().back().description, "0 builtin 71");
+    EXPECT_EQ(failures, 0);
+}
+
 TEST(AudioLibraryLoader, EveryCallReachesTheLibraryWithItsArguments)
 {
     int failures = 0;
@@ -128,8 +144,8 @@ TEST(AudioLibraryLoader, FirstCallsFromManyThreadsAllGoThrough)
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
-                if (library.channelPlay(static_cast<playback::StreamHandle>(t), 1) != t * 10 + 1
-                    || library.channelStop(static_cast<playback::StreamHandle>(i)) != i + 1)
+                if (library.channelPlay(static_cast<playback::StreamHandle>(t), 1) != t * 10 + 1 ||
+                    library.channelStop(static_cast<playback::StreamHandle>(i)) != i + 1)
                     ++wrong;
             }
         });
