@@ -5,8 +5,11 @@
 // - its feed, a filter node of this client that adds the real microphone (at the voice level, silent while muted) and
 //   the effects (at their own level) into the source. It sits in the output stream's node.group, so the effects
 //   reach the source in the same graph cycle as they reach the output;
-// - the links real microphone -> feed -> source, all passive: nothing runs, and the real microphone stays asleep,
-//   until a program records from the board's source.
+// - the links real microphone -> feed -> source. The feed's links into the source are passive, and the real
+//   microphone is linked only while a program records from the board's source: until then nothing runs and the
+//   real microphone stays asleep. (Passive links from the real microphone would keep it asleep too, but PipeWire
+//   0.3.65 then leaves it out of the cycle once the feed joins the output's group: the voice would be lost whenever
+//   an effect plays.)
 // The real microphone is followed through the registry: picked by name, or the default source, relinked when it
 // goes and comes back.
 //
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -162,7 +166,8 @@ private:
         }
         m_node = nullptr;
         m_nodeId = SPA_ID_INVALID;
-        m_linkedSource.clear();
+        m_linkedNode = SPA_ID_INVALID;
+        m_consumers.clear();
     }
 
     static void dropLinks(std::vector<Link>& links)
@@ -198,13 +203,15 @@ private:
         return outputs.size() == 1 ? outputs.front() : SPA_ID_INVALID;
     }
 
-    void link(std::vector<Link>& links, uint32_t outNode, uint32_t outPort, uint32_t inNode, uint32_t inPort)
+    void link(std::vector<Link>& links, uint32_t outNode, uint32_t outPort, uint32_t inNode, uint32_t inPort,
+              bool passive)
     {
         for (const Link& l : links) {
             if (l.inPort == inPort)
                 return;
         }
-        pw_properties* props = pw_properties_new(PW_KEY_OBJECT_LINGER, "false", PW_KEY_LINK_PASSIVE, "true", nullptr);
+        pw_properties* props =
+            pw_properties_new(PW_KEY_OBJECT_LINGER, "false", PW_KEY_LINK_PASSIVE, passive ? "true" : "false", nullptr);
         pw_properties_setf(props, PW_KEY_LINK_OUTPUT_NODE, "%u", outNode);
         pw_properties_setf(props, PW_KEY_LINK_OUTPUT_PORT, "%u", outPort);
         pw_properties_setf(props, PW_KEY_LINK_INPUT_NODE, "%u", inNode);
@@ -225,30 +232,29 @@ private:
             const uint32_t out = portOf(m_feedId, true, kChannels[c]);
             const uint32_t in = portOf(m_nodeId, false, kChannels[c]);
             if (out != SPA_ID_INVALID && in != SPA_ID_INVALID)
-                link(m_feedLinks, m_feedId, out, m_nodeId, in);
+                link(m_feedLinks, m_feedId, out, m_nodeId, in, true);
         }
 
-        std::vector<RealSource> sources = realSources();
-        const std::string wanted =
-            m_settings.passthrough ? chooseRealSource(sources, m_settings.source, m_defaultSource, m_lastRealDefault)
-                                   : std::string();
-        if (wanted != m_linkedSource) {
-            dropLinks(m_voiceLinks);
-            m_linkedSource = wanted;
-        }
-        if (wanted.empty())
-            return;
-        uint32_t node = SPA_ID_INVALID;
+        const std::string chosen = m_settings.passthrough ? chooseRealSource(realSources(), m_settings.source,
+                                                                             m_defaultSource, m_lastRealDefault)
+                                                          : std::string();
+        m_chosenNode = SPA_ID_INVALID;
         for (const auto& [id, s] : m_sources) {
-            if (s.source.name == wanted)
-                node = id;
+            if (s.source.name == chosen)
+                m_chosenNode = id;
         }
-        m_linkedNode = node;
+        m_chosen = chosen;
+        // Linked while somebody records, and to the chosen microphone only.
+        const uint32_t node = m_consumers.empty() ? SPA_ID_INVALID : m_chosenNode;
+        if (node != m_linkedNode) {
+            dropLinks(m_voiceLinks);
+            m_linkedNode = node;
+        }
         for (int c = 0; c < 2 && node != SPA_ID_INVALID; ++c) {
             const uint32_t out = voicePortFor(node, c);
             const uint32_t in = portOf(m_feedId, false, kChannels[c]);
             if (out != SPA_ID_INVALID && in != SPA_ID_INVALID)
-                link(m_voiceLinks, node, out, m_feedId, in);
+                link(m_voiceLinks, node, out, m_feedId, in, false);
         }
     }
 
@@ -278,6 +284,12 @@ private:
                 return;
             self->m_ports[id] = {static_cast<uint32_t>(std::strtoul(node, nullptr, 10)),
                                  std::strcmp(direction, "out") == 0, channel ? channel : ""};
+        } else if (std::strcmp(type, PW_TYPE_INTERFACE_Link) == 0) {
+            // A link out of the board's source: somebody records it.
+            const char* output = spa_dict_lookup(props, PW_KEY_LINK_OUTPUT_NODE);
+            if (!output || self->m_nodeId == SPA_ID_INVALID || std::strtoul(output, nullptr, 10) != self->m_nodeId)
+                return;
+            self->m_consumers.insert(id);
         } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0 && !self->m_metadata) {
             const char* name = spa_dict_lookup(props, PW_KEY_METADATA_NAME);
             if (name && std::strcmp(name, "default") == 0) {
@@ -307,13 +319,16 @@ private:
             }
         }
         self->m_ports.erase(id);
-        if (self->m_sources.erase(id) == 0)
+        const bool consumer = self->m_consumers.erase(id) > 0;
+        if (self->m_sources.erase(id) == 0 && !consumer)
             return;
-        if (id == self->m_linkedNode && self->m_node) {
+        if (id == self->m_chosenNode && self->m_node)
             std::fprintf(stderr,
                          "qlaudio: the microphone \"%s\" went away; the board's microphone carries the effects only "
                          "until it is back\n",
-                         self->m_linkedSource.c_str());
+                         self->m_chosen.c_str());
+        if (id == self->m_linkedNode) {
+            dropLinks(self->m_voiceLinks);
             self->m_linkedNode = SPA_ID_INVALID;
         }
         self->reconcile();
@@ -425,8 +440,10 @@ private:
     void* m_feedOut[2] = {};
     std::vector<Link> m_feedLinks;
     std::vector<Link> m_voiceLinks;
-    std::string m_linkedSource;
+    std::string m_chosen; // the real microphone by the settings, present or not
+    uint32_t m_chosenNode = SPA_ID_INVALID;
     uint32_t m_linkedNode = SPA_ID_INVALID;
+    std::set<uint32_t> m_consumers; // links out of the board's source
 
     std::map<uint32_t, SourceNode> m_sources; // by global id, in the order the server made them
     std::map<uint32_t, Port> m_ports;
