@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -57,6 +58,26 @@ QImage decodeStill(const assets::EmbeddedBlob* blob)
     return image;
 }
 
+// The prefetch thread: each picture not taken yet, in the order given, until the prefetch goes.
+void decodeInTurn(PicturePrefetch::State* state)
+{
+    for (PicturePrefetch::State::Picture& picture : state->pictures) {
+        {
+            const std::lock_guard lock(state->mutex);
+            if (state->stopping)
+                return;
+            if (picture.step != PicturePrefetch::State::Step::Waiting)
+                continue; // taken before its turn: its box decoded it
+            picture.step = PicturePrefetch::State::Step::Decoding;
+        }
+        QImage image = decodeStill(picture.blob);
+        const std::lock_guard lock(state->mutex);
+        picture.image = std::move(image);
+        picture.step = PicturePrefetch::State::Step::Done;
+        state->decoded.notify_all();
+    }
+}
+
 } // namespace
 
 PicturePrefetch::PicturePrefetch(std::vector<const assets::EmbeddedBlob*> pictures) : m_state(new State)
@@ -64,40 +85,28 @@ PicturePrefetch::PicturePrefetch(std::vector<const assets::EmbeddedBlob*> pictur
     for (const assets::EmbeddedBlob* blob : pictures)
         if (blob)
             m_state->pictures.push_back({blob, State::Step::Waiting, QImage()});
-    {
-        const std::lock_guard lock(g_currentMutex);
-        g_current = m_state;
+    try {
+        m_thread = std::jthread(decodeInTurn, m_state);
+    } catch (const std::system_error&) {
+        return; // no thread: nothing is handed out, and each box decodes its own picture
     }
-    m_thread = std::jthread([state = m_state] {
-        for (State::Picture& picture : state->pictures) {
-            {
-                const std::lock_guard lock(state->mutex);
-                if (state->stopping)
-                    return;
-                if (picture.step != State::Step::Waiting)
-                    continue; // taken before its turn: its box decoded it
-                picture.step = State::Step::Decoding;
-            }
-            QImage image = decodeStill(picture.blob);
-            const std::lock_guard lock(state->mutex);
-            picture.image = std::move(image);
-            picture.step = State::Step::Done;
-            state->decoded.notify_all();
-        }
-    });
+    const std::lock_guard lock(g_currentMutex);
+    g_current = m_state;
 }
 
 PicturePrefetch::~PicturePrefetch()
 {
     {
         const std::lock_guard lock(g_currentMutex);
-        g_current = nullptr;
+        if (g_current == m_state) // a prefetch made after this one stays in place
+            g_current = nullptr;
     }
     {
         const std::lock_guard lock(m_state->mutex);
         m_state->stopping = true;
     }
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     delete m_state;
 }
 

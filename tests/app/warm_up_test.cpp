@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <memory>
 #include <vector>
 
 using namespace app;
@@ -34,6 +35,7 @@ class WarmUpTest : public QObject {
 private slots:
     void handsOutEachStillPictureOnce();
     void takenWhileTheThreadDecodes();
+    void laterPrefetchOutlivesAnEarlierOne();
     void boxShowsTheSameEitherWay();
 };
 
@@ -68,6 +70,18 @@ void WarmUpTest::takenWhileTheThreadDecodes()
                 QCOMPARE(*image, decodedDirectly(*it));
     }
     const PicturePrefetch leftUntaken(pictures); // destroyed while it may still be decoding
+}
+
+void WarmUpTest::laterPrefetchOutlivesAnEarlierOne()
+{
+    const assets::EmbeddedBlob* icon = assets::programIcon();
+    auto earlier = std::make_unique<PicturePrefetch>(std::vector{assets::slideshowPicture(1)});
+    const PicturePrefetch later({icon});
+    earlier.reset();
+    QTRY_VERIFY(later.finished());
+    const std::optional<QImage> image = PicturePrefetch::take(icon);
+    QVERIFY(image);
+    QCOMPARE(*image, decodedDirectly(icon));
 }
 
 void WarmUpTest::boxShowsTheSameEitherWay()

@@ -7,7 +7,7 @@ import tempfile
 import time
 import unittest
 
-from harness import read_bytes, E2ETest, Program, Capture, loud, sound_button_centre, run
+from harness import read_bytes, E2ETest, Program, SessionBus, Capture, loud, sound_button_centre, run, wait_for
 from test_devices import pick_device
 
 APP_ID = "io.github.qinglan.sfx"
@@ -75,6 +75,36 @@ class Installed(E2ETest):
         captures = {sink: Capture(sink, 1.2) for sink in ("sink1", "sink3")}
         p.click(sound_button_centre(1, 0))
         self.assertEqual({s: loud(c.rms()) for s, c in captures.items()}, {"sink1": False, "sink3": True})
+
+    def test_starts_at_once_on_a_first_run_share_one_board(self):
+        """Several starts at the same moment with no per-user copy yet (a menu entry clicked twice): one of them runs
+        the board, every other hands over to it, and no start sees another's half-made copy."""
+        launcher = os.path.join(self.prefix, "bin/qinglan-sfx")
+        installed = os.path.join(self.prefix, "libexec/qinglan-sfx")
+        for attempt in range(5):  # without the lock, three starts at once broke the copy in each of 8 attempts
+            with self.subTest(attempt=attempt):
+                data_home = os.path.join(self.root, f"data-{attempt}")
+                bus = SessionBus()
+                starts = [Program(folder=os.path.join(self.root, f"log-{attempt}-{n}"), exe=launcher, bus=bus,
+                                  env={"XDG_DATA_HOME": data_home}) for n in range(3)]
+                try:
+                    for p in starts:
+                        p.start(wait_window=False)
+                    self.assertTrue(wait_for(lambda: sum(p.process.poll() is not None for p in starts) == 2, 20),
+                                    [p.stderr() for p in starts])
+                    running = [p for p in starts if p.process.poll() is None]
+                    self.assertEqual([p.process.returncode for p in starts if p not in running], [0, 0],
+                                     [p.stderr() for p in starts])
+                    board = running[0]
+                    board.window = board.wait_window()
+                    self.assertEqual(board.close(), 0, board.stderr())
+                    for name in ("qinglan-sfx", "libqinglan-sfx-board.so"):
+                        self.assertEqual(read_bytes(os.path.join(data_home, "qinglan-sfx", name)),
+                                         read_bytes(os.path.join(installed, name)), name)
+                finally:
+                    for p in starts:
+                        p.stop()
+                    bus.close()
 
 
 if __name__ == "__main__":

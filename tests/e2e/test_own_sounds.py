@@ -10,7 +10,7 @@ import time
 import unittest
 import wave
 
-from harness import STOP_BUTTON, E2ETest, Capture, dominant_tone, loud, read_bytes, run, sound_button_centre
+from harness import STOP_BUTTON, E2ETest, Capture, dominant_tone, loud, read_bytes, run, sound_button_centre, wait_for
 
 # The settings file as the Windows build leaves it: GBK, CR LF, a section of its own besides the device.
 SETTINGS = "[设置]\r\n通道=2\r\n\r\n[窗口]\r\n位置=10,20\r\n".encode("gbk")
@@ -48,21 +48,22 @@ class OwnSounds(E2ETest):
         return p
 
     def choose_through_the_menu(self, p, point, path):
-        """Right-click, first item ("更换音效…"), the path typed into the dialog, Enter."""
+        """Right-click, first item ("更换音效…"), the path typed into the dialog, Enter; returns once the dialog has
+        gone. Each step waits for the window it acts on: a fixed pause let keys reach the wrong window under load."""
+        shown = lambda: set(run("xdotool", "search", "--onlyvisible", "--pid", str(p.process.pid), ".*",
+                                check=False).stdout.split())
+        before = shown()
         p.click(point, button=3)
-        time.sleep(0.4)
+        self.assertTrue(wait_for(lambda: shown() - before), "the button's menu did not open")
         run("xdotool", "key", "Down", "Return")
-        deadline = time.time() + 5
-        while time.time() < deadline:
-            if run("xdotool", "search", "--onlyvisible", "--name", "^更换音效$", check=False).stdout.strip():
-                break
-            time.sleep(0.1)
-        else:
-            self.fail("the sound dialog did not open")
-        time.sleep(0.3)
+        dialog = lambda: run("xdotool", "search", "--onlyvisible", "--name", "^更换音效$", check=False).stdout.split()
+        self.assertTrue(wait_for(dialog), "the sound dialog did not open")
+        wid = dialog()[0]
+        focused = lambda: run("xdotool", "getwindowfocus", check=False).stdout.strip() == wid
+        self.assertTrue(wait_for(focused), "the sound dialog did not take the keyboard")
         run("xdotool", "type", "--delay", "5", path)
         run("xdotool", "key", "Return")
-        time.sleep(0.5)
+        self.assertTrue(wait_for(lambda: not dialog(), 10), "the sound dialog did not take the file")
 
     def heard(self, p, point, seconds=1.0):
         """What sink2 plays after a click on point; whatever played before is stopped first."""
@@ -79,7 +80,9 @@ class OwnSounds(E2ETest):
         buttons = {kind: sound_button_centre(0, column) for column, kind in enumerate(TONES)}  # 按钮1 .. 按钮5
 
         self.choose_through_the_menu(p, buttons["wav"], files["wav"])
-        self.assertEqual(dominant_tone(self.heard(p, buttons["wav"]), TONES.values()), 440)
+        samples = self.heard(p, buttons["wav"])
+        self.assertTrue(loud(max(abs(v) for v in samples)), "heard")  # silence would pass as the first tone
+        self.assertEqual(dominant_tone(samples, TONES.values()), 440)
         self.assertEqual(p.close(), 0, p.stderr())
 
         # The device setting and the other section keep their bytes; the choice sits in a section of its own.
@@ -119,8 +122,8 @@ class OwnSounds(E2ETest):
             f.write("not a sound\n")
         before = read_bytes(p.settings)
         self.choose_through_the_menu(p, sound_button_centre(0, 0), text)
-        self.assertTrue(run("xdotool", "search", "--onlyvisible", "--name", "^无法更换音效$", check=False).stdout.strip(),
-                        "a message says why")
+        self.assertTrue(wait_for(lambda: run("xdotool", "search", "--onlyvisible", "--name", "^无法更换音效$",
+                                             check=False).stdout.strip()), "a message says why")
         run("xdotool", "key", "Return")
         self.assertEqual(read_bytes(p.settings), before)
 
