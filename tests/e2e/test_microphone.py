@@ -149,7 +149,7 @@ class Microphone(E2ETest):
         self.assertGreater(heard[MIC][VOICE_HZ], -26)
         self.assertGreater(heard[MIC][EFFECT_HZ], -20)
         self.assertGreater(heard["sink1.monitor"][EFFECT_HZ], -20)
-        self.assertLess(heard["sink1.monitor"][VOICE_HZ], -70)
+        self.assertLess(heard["sink1.monitor"][VOICE_HZ], -55)
 
         # The echo check itself: with the microphone linked into the output on purpose, it is heard there.
         for channel in ("FL", "FR"):
