@@ -120,7 +120,11 @@ private:
             "factory.name", "support.null-audio-sink", PW_KEY_NODE_NAME, kMicNodeName, PW_KEY_NODE_DESCRIPTION,
             kMicDescription, PW_KEY_MEDIA_CLASS, "Audio/Source/Virtual", PW_KEY_OBJECT_LINGER, "false",
             // The lowest priority: the session manager makes it the default source only when nothing else is left.
-            PW_KEY_PRIORITY_SESSION, "0", "audio.position", "[ FL FR ]", nullptr);
+            PW_KEY_PRIORITY_SESSION, "0", "audio.position", "[ FL FR ]",
+            // Never suspended: WirePlumber 0.4.13 crashes when a node it is about to suspend (idle for 5 s) is
+            // removed before, as ours is when the board ends or the microphone is switched off after a recording;
+            // and a suspended source drops the format of its ports, which the feed's passive links do not renew.
+            "session.suspend-timeout-seconds", "0", nullptr);
         pw_properties_setf(props, "audio.rate", "%u", m_rate);
         m_node = static_cast<pw_proxy*>(
             pw_core_create_object(m_core, "adapter", PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, &props->dict, 0));

@@ -19,8 +19,10 @@ VOICE_HZ, OTHER_VOICE_HZ, EFFECT_HZ = 440, 660, 1000
 
 
 class FakeMicrophone:
-    """A real microphone as the board sees one: a virtual source fed a tone by pw-cat through passive links, so it
-    runs only while someone records it."""
+    """A real microphone as the board sees one: a virtual source that runs on its own, fed a tone by pw-cat. The
+    feeder's links are active: through passive ones PipeWire 0.3.65 leaves the feeder out of the source's cycle in
+    about one recording in three, and the source gives silence. Never suspended: WirePlumber 0.4.13 crashes when a
+    node it is about to suspend (idle for 5 s) is removed first."""
 
     def __init__(self, name, frequency, folder, priority=2000):
         self.name = name
@@ -35,6 +37,7 @@ class FakeMicrophone:
         run("pw-cli", "create-node", "adapter",
             f"{{ factory.name=support.null-audio-sink node.name={self.name} node.description=\"Fake {self.name}\" "
             f"media.class=Audio/Source/Virtual object.linger=true priority.session={self.priority} "
+            "session.suspend-timeout-seconds=0 "
             "audio.position=[FL FR] }")
         feeder = f"{self.name}-feeder"
         self.feeder = subprocess.Popen(["pw-cat", "-p", "--target", "0", "-P",
@@ -42,11 +45,10 @@ class FakeMicrophone:
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         assert wait_for(lambda: f"{feeder}:output_FC" in run("pw-link", "-o").stdout), "feeder has no port"
         for channel in ("FL", "FR"):
-            run("pw-link", "-P", f"{feeder}:output_FC", f"{self.name}:input_{channel}")
+            run("pw-link", f"{feeder}:output_FC", f"{self.name}:input_{channel}")
 
     def unplug(self):
-        # WirePlumber 0.4.13 crashes when a node goes while a stream on it is still being taken down: the feeder
-        # goes first, and wholly.
+        # The feeder goes first, and wholly, so that the source is never removed while a stream on it is taken down.
         self.feeder.terminate()
         self.feeder.wait()
         assert wait_for(lambda: node_id(f"{self.name}-feeder") is None), "feeder did not go"
@@ -161,8 +163,6 @@ class Microphone(E2ETest):
                 run("pw-link", "-d", f"fake-mic:capture_{channel}", f"sink1:playback_{channel}", check=False)
         self.assertGreater(echo["sink1.monitor"][VOICE_HZ], -40)
 
-    @unittest.skip("known fault, open: in about one fresh recording in three the passed-through voice is missing "
-                   "from the whole recording (the effect is there); until it is mended these checks would fail at random")
     def test_levels_and_mute_at_the_recorder(self):
         rows = [  # name, [麦克风] lines, voice and effect in dB against the first row
             ("as played", "", 0, 0),
@@ -181,14 +181,13 @@ class Microphone(E2ETest):
             table.append(f"  {name:22s} {dv:8.1f} {de:8.1f}")
             with self.subTest(name):
                 if voice is None:
-                    self.assertLess(got[VOICE_HZ], -80)
+                    # The effect's onset in mid-recording spreads to about -70 dB at the voice's band.
+                    self.assertLess(got[VOICE_HZ], -60)
                 else:
                     self.assertAlmostEqual(dv, voice, delta=1.0)
                 self.assertAlmostEqual(de, effect, delta=1.0)
         print("\n  dB against as played     voice   effect\n" + "\n".join(table))
 
-    @unittest.skip("known fault, open: in about one fresh recording in three the passed-through voice is missing "
-                   "from the whole recording (the effect is there); until it is mended these checks would fail at random")
     def test_switches_from_the_command_line_and_the_bus_are_kept(self):
         p = self.start()
         rec = record(MIC, 6)
@@ -220,8 +219,6 @@ class Microphone(E2ETest):
         self.assertIsNone(node_id(MIC), "off was not kept over a restart")
         self.assertTrue(bus_get(p, "Muted"))
 
-    @unittest.skip("known fault, open: in about one fresh recording in three the passed-through voice is missing "
-                   "from the whole recording (the effect is there); until it is mended these checks would fail at random")
     def test_picked_microphone_is_kept_by_name_and_taken_up_again_when_it_returns(self):
         other = FakeMicrophone("fake-mic2", OTHER_VOICE_HZ, self.folder, priority=100)
         try:
