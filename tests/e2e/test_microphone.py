@@ -133,8 +133,13 @@ class Microphone(E2ETest):
         self.cli(p, "--stop")
         recordings = {s: record(s, seconds) for s in sources}
         self.assertEqual(self.cli(p, "--play", "1").returncode, 0)
-        return {s: {hz: level_db(r.result(), hz) for hz in (VOICE_HZ, OTHER_VOICE_HZ, EFFECT_HZ)}
-                for s, r in recordings.items()}
+        levels = {}
+        for source, recording in recordings.items():
+            samples = recording.result()
+            levels[source] = {hz: level_db(samples, hz) for hz in (VOICE_HZ, OTHER_VOICE_HZ, EFFECT_HZ)}
+            # The voice alone, before the effect starts: the effect's onset spreads to every band.
+            levels[source]["voice before the effect"] = level_db(samples[:7200], VOICE_HZ)
+        return levels
 
     def test_recorder_gets_voice_and_effect_while_the_output_gets_the_effect_alone(self):
         p = self.start()
@@ -181,8 +186,7 @@ class Microphone(E2ETest):
             table.append(f"  {name:22s} {dv:8.1f} {de:8.1f}")
             with self.subTest(name):
                 if voice is None:
-                    # The effect's onset in mid-recording spreads to about -70 dB at the voice's band.
-                    self.assertLess(got[VOICE_HZ], -60)
+                    self.assertLess(got["voice before the effect"], -80)
                 else:
                     self.assertAlmostEqual(dv, voice, delta=1.0)
                 self.assertAlmostEqual(de, effect, delta=1.0)
@@ -202,7 +206,7 @@ class Microphone(E2ETest):
         self.assertEqual(self.cli(p, "--mute").returncode, 0)
         self.assertTrue(bus_get(p, "Muted"))
         time.sleep(0.3)
-        self.assertLess(self.play_and_record(p, [MIC])[MIC][VOICE_HZ], -50)
+        self.assertLess(self.play_and_record(p, [MIC])[MIC]["voice before the effect"], -80)
         self.assertEqual(self.cli(p, "--unmute").returncode, 0)
         self.assertGreater(self.play_and_record(p, [MIC])[MIC][VOICE_HZ], -26)
 
