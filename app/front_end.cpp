@@ -20,8 +20,12 @@ constexpr const char* kBoardEntry = "qinglan_board_main";
 int main(int argc, char** argv)
 {
     const remote::CommandLine command = remote::parseCommandLine(std::vector<std::string>(argv, argv + argc));
-    // An action talks to the board that runs and returns: no window, no sound system.
-    if (command.command != remote::Command::StartBoard)
+    // An action talks to the board that runs and returns: no window, no sound system. Registering the shortcuts
+    // with GNOME needs GIO, which only the board library carries, so that every other action starts as fast as it can.
+    const bool boardNeeded = command.command == remote::Command::StartBoard ||
+                             command.command == remote::Command::RegisterShortcuts ||
+                             command.command == remote::Command::UnregisterShortcuts;
+    if (!boardNeeded)
         return remote::runAction(command, stdout, stderr);
 
     void* board = dlopen(kBoardLibrary, RTLD_NOW | RTLD_GLOBAL);

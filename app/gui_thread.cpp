@@ -78,6 +78,21 @@ bool runOnGuiThread(const std::function<void()>& fn)
     return true;
 }
 
+void postToGuiThread(std::function<void()> fn)
+{
+    std::shared_lock posting(shutdown().postLock);
+    auto* application = QCoreApplication::instance();
+    if (!application || shutdown().closing)
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [fn = std::move(fn)] {
+            if (!shutdown().closing)
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
 void beginGuiShutdown()
 {
     std::unique_lock exclusive(shutdown().postLock);

@@ -10,6 +10,10 @@ namespace app {
 // worker thread never waits on a loop that will not serve it again.
 bool runOnGuiThread(const std::function<void()>& fn);
 
+// Hands fn to the GUI thread and returns at once; fn runs there unless the GUI thread has begun shutting down by
+// then. Posts made from one thread run in the order they were made.
+void postToGuiThread(std::function<void()> fn);
+
 // Called on the GUI thread when the window closes: from here on runOnGuiThread runs nothing.
 void beginGuiShutdown();
 

@@ -5,6 +5,8 @@
 #include "board_service.h"
 #include "button_sounds.h"
 #include "command_line.h"
+#include "gnome_offer.h"
+#include "gnome_registration.h"
 #include "keyboard_backend.h"
 #include "links.h"
 #include "main_window.h"
@@ -21,10 +23,14 @@
 
 #include <cstdio>
 
-// The sound board itself, loaded by the program's front end (front_end.cpp) when the command line has no action.
+// The sound board itself, loaded by the program's front end (front_end.cpp) when the command line has no action, or
+// one that registers the shortcuts with GNOME.
 extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int argc, char** argv)
 {
     const remote::CommandLine command = remote::parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (command.command == remote::Command::RegisterShortcuts ||
+        command.command == remote::Command::UnregisterShortcuts)
+        return app::runRegistrationCommand(command.command == remote::Command::RegisterShortcuts, stdout, stderr);
     if (command.command != remote::Command::StartBoard)
         return remote::kExitUsage; // the front end answers actions itself
 
@@ -75,7 +81,9 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
     program->microphone = new playback::BoardMicrophone(*library, program->settingsFile);
     program->opener = new app::DesktopAddressOpener;
     static auto* const pollTimers = new hotkeys::QtPollTimerFactory; // held here too: no shortcut service may keep it
-    program->makeShortcuts = [shortcutMode] { return hotkeys::createShortcutService(shortcutMode, *pollTimers); };
+    program->makeShortcuts = [shortcutMode] {
+        return hotkeys::createShortcutService(shortcutMode, *pollTimers, app::gnomeOffer(program->settingsFile));
+    };
 
     app::applyStartupSkin();
     app::MainWindow window;

@@ -25,7 +25,7 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QString::fromUtf8(kWindowTitle));
-    setFixedSize(kClientSize);
+    setFixedSize(kClientSize.width, kClientSize.height);
     setMouseTracking(true);
 
     const assets::EmbeddedBlob* icon = assets::programIcon();
@@ -42,7 +42,7 @@ MainWindow::MainWindow(QWidget* parent)
     // The layout's own place is overridden: the window opens in the middle of the screen. The client area is placed
     // (setGeometry, not move, which would place the frame's corner before the frame is known).
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect placed(QPoint(0, 0), kClientSize);
+        QRect placed(0, 0, kClientSize.width, kClientSize.height);
         placed.moveCenter(screen->geometry().center());
         setGeometry(placed);
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "window_description.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -10,8 +12,8 @@ namespace app {
 
 class TabControl;
 
-// Where the pages of 选择夹1 begin inside it. The layout places page controls relative to the tab control itself.
-inline constexpr QPoint kPageOrigin{0, 27};
+// Where the pages of 选择夹1 begin inside it (the description's kPageTopLeft).
+inline constexpr QPoint kPageOrigin{kPageTopLeft.x, kPageTopLeft.y};
 
 // A page control's place in tab-control coordinates, and back.
 QRect tabRect(const QWidget* pageControl);

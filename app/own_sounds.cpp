@@ -2,7 +2,10 @@
 #include "own_sounds.h"
 
 #include "clip_catalogue.h"
+#include "desktop_keys.h"
+#include "gui_thread.h"
 #include "main_window.h"
+#include "player.h"
 #include "startup.h"
 #include "window_description.h"
 
@@ -11,7 +14,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 
 namespace app {
@@ -20,17 +26,38 @@ namespace {
 
 QString fileName(const std::filesystem::path& path) { return QString::fromStdString(path.filename().string()); }
 
+// Text for a label or tooltip that shows whatever a file's name holds: a name such as "<b>x</b>.wav" would otherwise
+// be taken for markup.
+QString literally(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
+}
+
+// The usual refusal: a message box over the window naming what was refused and why; nothing changes.
+void refuseOwnSound(MainWindow& window, const QString& name, playback::SoundFileProblem problem)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("无法更换音效"),
+                                QStringLiteral("“%1”：%2。按钮的音效没有更换。")
+                                    .arg(name, QString::fromStdString(playback::soundFileProblemText(problem))),
+                                QMessageBox::Ok, &window);
+    box->setObjectName(QStringLiteral("音效提示"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 QPushButton* soundButton(MainWindow& window, int button)
 {
     return window.control<QPushButton>(QStringLiteral("按钮%1").arg(button));
 }
 
-// The one local file a drag carries, or nothing.
-std::optional<std::filesystem::path> droppedFile(const QMimeData* data)
+// The one local file link a drag carries, or nothing. Its path may still be empty or relative ("file:", "file:a"):
+// such a drop is refused when it lands.
+std::optional<QUrl> droppedFile(const QMimeData* data)
 {
     if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
         return std::nullopt;
-    return std::filesystem::path(data->urls().front().toLocalFile().toStdString());
+    return data->urls().front();
 }
 
 // Lets a sound button take one dropped file.
@@ -54,9 +81,13 @@ protected:
         }
         if (event->type() == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
-            if (const auto file = droppedFile(drop->mimeData())) {
+            if (const auto url = droppedFile(drop->mimeData())) {
                 drop->acceptProposedAction();
-                applyOwnSound(m_window, m_program, m_button, *file);
+                const std::filesystem::path file(url->toLocalFile().toStdString());
+                if (file.is_absolute())
+                    applyOwnSound(m_window, m_program, m_button, file);
+                else
+                    refuseOwnSound(m_window, url->toDisplayString(), playback::SoundFileProblem::Missing);
             }
             return true;
         }
@@ -69,6 +100,45 @@ private:
     const int m_button;
 };
 
+// A sound button's file is asked for (to play it or to check it) and its answer awaited. Each wait is numbered in a
+// property of the button; only the answer to the latest wait is shown.
+constexpr const char* kAwaitedAnswer = "awaitedAnswer";
+
+int awaitAnswer(QPushButton& control)
+{
+    const int wait = control.property(kAwaitedAnswer).toInt() + 1;
+    control.setProperty(kAwaitedAnswer, wait);
+    return wait;
+}
+
+// Whether wait is the latest; it is then over, and no later "does not answer" replaces what its answer shows.
+bool answered(QPushButton& control, int wait)
+{
+    if (control.property(kAwaitedAnswer).toInt() != wait)
+        return false;
+    control.setProperty(kAwaitedAnswer, wait + 1);
+    return true;
+}
+
+// The sound's lines, then the key a desktop gave the button's shortcut.
+void showSoundTooltip(QPushButton& control, const Program& program, int button,
+                      const std::optional<std::filesystem::path>& own, playback::SoundFileProblem problem)
+{
+    QStringList lines{soundButtonTooltip(own, problem), desktopKeyText(program, shortcutIdOfButton(program, button))};
+    lines.removeAll(QString());
+    control.setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+// The tooltip says that the file's disk does not answer once the file has kept the latest wait that long.
+void sayWhenSilent(QPushButton& control, Program& program, int button, int wait)
+{
+    QTimer::singleShot(playback::Player::kFilePatience, &control, [&control, &program, button, wait] {
+        if (control.property(kAwaitedAnswer).toInt() == wait && program.buttonSounds)
+            showSoundTooltip(control, program, button, program.buttonSounds->ownSound(button),
+                             playback::SoundFileProblem::NotAnswering);
+    });
+}
+
 } // namespace
 
 QString soundButtonTooltip(const std::optional<std::filesystem::path>& ownSound, playback::SoundFileProblem problem)
@@ -76,9 +146,9 @@ QString soundButtonTooltip(const std::optional<std::filesystem::path>& ownSound,
     if (!ownSound)
         return {};
     if (problem == playback::SoundFileProblem::None)
-        return fileName(*ownSound);
-    return QStringLiteral("%1\n%2，这个按钮暂时不发声")
-        .arg(fileName(*ownSound), QString::fromStdString(playback::soundFileProblemText(problem)));
+        return literally(fileName(*ownSound));
+    return literally(QStringLiteral("%1\n%2，这个按钮暂时不发声")
+                         .arg(fileName(*ownSound), QString::fromStdString(playback::soundFileProblemText(problem))));
 }
 
 QString soundFileFilter()
@@ -108,16 +178,11 @@ void applyOwnSound(MainWindow& window, Program& program, int button, const std::
 {
     if (!program.buttonSounds)
         return;
-    const playback::SoundFileProblem problem = program.buttonSounds->choose(button, file);
+    // Only a full path names a file: a relative one would be taken against whatever folder the program runs in.
+    const playback::SoundFileProblem problem =
+        file.is_absolute() ? program.buttonSounds->choose(button, file) : playback::SoundFileProblem::Missing;
     if (problem != playback::SoundFileProblem::None) {
-        auto* box =
-            new QMessageBox(QMessageBox::Warning, QStringLiteral("无法更换音效"),
-                            QStringLiteral("“%1”：%2。按钮的音效没有更换。")
-                                .arg(fileName(file), QString::fromStdString(playback::soundFileProblemText(problem))),
-                            QMessageBox::Ok, &window);
-        box->setObjectName(QStringLiteral("音效提示"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        refuseOwnSound(window, fileName(file), problem);
         return;
     }
     refreshSoundButton(window, program, button, true);
@@ -134,13 +199,30 @@ void restoreOwnSound(MainWindow& window, Program& program, int button)
 void refreshSoundButton(MainWindow& window, Program& program, int button, std::optional<bool> played)
 {
     QPushButton* control = soundButton(window, button);
-    if (!control || !program.buttonSounds)
+    if (!control)
         return;
-    const auto own = program.buttonSounds->ownSound(button);
-    playback::SoundFileProblem problem = playback::SoundFileProblem::None;
-    if (own && played != true)
-        problem = playback::checkSoundFile(*own);
-    control->setToolTip(soundButtonTooltip(own, problem));
+    const auto own = program.buttonSounds ? program.buttonSounds->ownSound(button) : std::nullopt;
+    const int wait = awaitAnswer(*control);
+    if (!own || played == true) {
+        answered(*control, wait);
+        showSoundTooltip(*control, program, button, own, playback::SoundFileProblem::None);
+        return;
+    }
+    // Checked aside: a file on a disk that hangs must not hold up the window.
+    const QPointer<QPushButton> guarded(control);
+    playback::checkSoundFileAside(*own, [guarded, &program, button, own, wait](playback::SoundFileProblem problem) {
+        postToGuiThread([guarded, &program, button, own, wait, problem] {
+            if (guarded && answered(*guarded, wait))
+                showSoundTooltip(*guarded, program, button, own, problem);
+        });
+    });
+    sayWhenSilent(*control, program, button, wait);
+}
+
+void awaitOwnSound(MainWindow& window, Program& program, int button)
+{
+    if (QPushButton* control = soundButton(window, button))
+        sayWhenSilent(*control, program, button, awaitAnswer(*control));
 }
 
 QString ownSoundFile(const Program& program, int button)

@@ -30,12 +30,17 @@ void applyOwnSound(MainWindow& window, Program& program, int button, const std::
 // Gives button its built-in clip back.
 void restoreOwnSound(MainWindow& window, Program& program, int button);
 
-// Updates button's tooltip; played says whether its own sound just played (nullopt: not known, the file is checked).
+// Updates button's tooltip; played says whether its own sound just played (nullopt: not known, the file is checked,
+// on a thread of its own; the tooltip follows when it answers).
 void refreshSoundButton(MainWindow& window, Program& program, int button, std::optional<bool> played = std::nullopt);
 
 // The full path of button's own sound file, empty while it plays its built-in clip (for lists such as the remote
 // control's).
 QString ownSoundFile(const Program& program, int button);
+
+// The button's own sound file was asked to play: unless it answers (refreshSoundButton) within the player's patience,
+// the tooltip says that it does not.
+void awaitOwnSound(MainWindow& window, Program& program, int button);
 
 // Reads the stored sounds and sets every sound button's tooltip; lets each button take a dropped file.
 void setUpOwnSounds(MainWindow& window, Program& program);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace app {
 
@@ -35,6 +37,15 @@ void addMicrophoneActions(remote::BoardActions& actions, Program& program)
     };
 }
 
+// The sound button a shortcut id plays: "play-clip-3" and "play-button-7" name it; 0 for the others.
+int shortcutButton(const std::string& id)
+{
+    for (const std::string prefix : {"play-clip-", "play-button-"})
+        if (id.starts_with(prefix))
+            return std::atoi(id.c_str() + prefix.size());
+    return 0;
+}
+
 } // namespace
 
 remote::BoardActions boardActions(MainWindow& window, Program& program)
@@ -53,7 +64,7 @@ remote::BoardActions boardActions(MainWindow& window, Program& program)
     };
     actions.stop = [&program] { stopButtonClicked(program); };
     actions.toggleWindow = [&window] { toggleWindowVisible(window); };
-    actions.showWindow = [&window] { showWindow(window); };
+    actions.showWindow = [&window](const QString& token) { showWindow(window, token.toStdString()); };
     actions.windowVisible = [&window] {
         bool visible = false;
         runOnGuiThread([&window, &visible] { visible = window.isVisible(); });
@@ -73,6 +84,14 @@ remote::BoardActions boardActions(MainWindow& window, Program& program)
         return buttons;
     };
     addMicrophoneActions(actions, program);
+    actions.shortcutKeys = [&program] {
+        remote::ShortcutKeyList keys;
+        runOnGuiThread([&program, &keys] {
+            for (const auto& [id, key] : program.desktopKeys)
+                keys.append({shortcutButton(id), QString::fromStdString(id), QString::fromStdString(key)});
+        });
+        return keys;
+    };
     return actions;
 }
 

@@ -7,6 +7,7 @@
 #include "combo_device_list.h"
 #include "contact_info.h"
 #include "decor_wiring.h"
+#include "desktop_keys.h"
 #include "gui_thread.h"
 #include "links.h"
 #include "main_window.h"
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -99,9 +101,13 @@ void playSoundButton(Program& program, int clipId)
         finishStartup(program);
     if (program.buttonSounds) {
         if (const auto own = program.buttonSounds->ownSound(clipId)) {
-            const bool played = program.player->playFile(own->string());
-            if (program.ownSoundPlayed)
-                program.ownSoundPlayed(clipId, played);
+            if (program.ownSoundAsked)
+                program.ownSoundAsked(clipId);
+            // The file is opened aside; the answer goes to the callback as it is now, whatever becomes of program.
+            program.player->playFile(own->string(), [played = program.ownSoundPlayed, clipId](bool opened) {
+                if (played)
+                    played(clipId, opened);
+            });
             return;
         }
     }
@@ -134,11 +140,20 @@ void connectWindowEvents(MainWindow& window, Program& program)
                          [&program, clipId] { playSoundButton(program, clipId); });
     }
     installButtonMenus(window, makeButtonMenuHooks(window, program));
-    // A shortcut plays on a thread of its own; the tooltip follows on the GUI thread.
-    program.ownSoundPlayed = [&window, &program](int button, bool played) {
-        QMetaObject::invokeMethod(
-            &window, [&window, &program, button, played] { refreshSoundButton(window, program, button, played); },
-            Qt::QueuedConnection);
+    // A shortcut plays on a thread of its own, and a file answers on another; the tooltip follows on the GUI thread,
+    // while the window is there.
+    const QPointer<MainWindow> shown(&window);
+    program.ownSoundAsked = [shown, &program](int button) {
+        postToGuiThread([shown, &program, button] {
+            if (shown)
+                awaitOwnSound(*shown, program, button);
+        });
+    };
+    program.ownSoundPlayed = [shown, &program](int button, bool opened) {
+        postToGuiThread([shown, &program, button, opened] {
+            if (shown)
+                refreshSoundButton(*shown, program, button, opened);
+        });
     };
     QObject::connect(window.control<QPushButton>(QStringLiteral("超级按钮1")), &QPushButton::clicked, &window,
                      [&program] { stopButtonClicked(program); });
@@ -243,6 +258,9 @@ void finishStartup(Program& program)
 
     if (!program.shortcuts && program.makeShortcuts)
         program.shortcuts = program.makeShortcuts().release(); // kept for the process's life, like the others
+    if (program.shortcuts)
+        program.shortcuts->setKeysListener(
+            [&window, &program](const hotkeys::DesktopKeys& keys) { showDesktopKeys(window, program, keys); });
 
     // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; on X11 the first
     // registration starts the key poll, which therefore never fires before the output below is open.

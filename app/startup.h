@@ -37,12 +37,15 @@ struct Program {
     AddressOpener* opener = nullptr;
     playback::ButtonSounds* buttonSounds = nullptr;  // the user's own sounds on buttons; none: built-in clips only
     playback::BoardMicrophone* microphone = nullptr; // the board's own microphone; none: this run has none
-    // Told on the playing thread after a button's own sound was started (or failed to start).
-    std::function<void(int button, bool played)> ownSoundPlayed;
+    // Told on the clicking thread when a button's own sound file is asked to play, before it is opened.
+    std::function<void(int button)> ownSoundAsked;
+    // Told on the opening thread once the file has answered: whether the library made a stream of it.
+    std::function<void(int button, bool opened)> ownSoundPlayed;
     std::filesystem::path libraryFile;
     std::filesystem::path settingsFile;
     std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4-F10, bound with the buttons' own (see own_shortcuts.h)
     hotkeys::ButtonShortcuts buttonShortcuts;            // the sound buttons' own shortcuts
+    hotkeys::DesktopKeys desktopKeys; // the keys a desktop gave them (none while no desktop has a say). GUI thread only
     // The shortcuts are registered and the output device is open (start-up's last steps, which wait for the window's
     // first paint). GUI thread only.
     bool audioOpened = false;

@@ -10,7 +10,9 @@
 #include <QEvent>
 #include <QIcon>
 #include <QImageReader>
+#include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 namespace app {
@@ -74,15 +76,39 @@ private:
 
 } // namespace
 
-void installTrayIcon(QWidget& window)
+TrayIcon::TrayIcon(QWidget& window, std::vector<std::unique_ptr<TrayHostWatch>> watches, bool xembedUsable)
+    : QObject(&window), m_window(window), m_rule(xembedUsable), m_watches(std::move(watches))
 {
-    window.installEventFilter(new QuitOnClose(&window));
-    // Hotkey threads waiting on a toggle must not wait for a loop that has ended.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [] { beginGuiShutdown(); });
+    for (auto& watch : m_watches)
+        watch->start([this, host = watch->kind()] { hostFound(host); });
+}
 
-    auto* tray = new QSystemTrayIcon(iconFromBlob(assets::trayIconImage()), &window);
-    tray->setToolTip(QString::fromUtf8(kTrayToolTip));
-    QObject::connect(tray, &QSystemTrayIcon::activated, &window, [&window](QSystemTrayIcon::ActivationReason reason) {
+TrayIcon::~TrayIcon() = default;
+
+void TrayIcon::setContextMenu(QMenu* menu)
+{
+    m_menu = menu;
+    if (m_icon)
+        m_icon->setContextMenu(menu);
+}
+
+void TrayIcon::hostFound(TrayHost host)
+{
+    if (!m_rule.hostFound(host))
+        return;
+    makeIcon();
+    // Qt follows the host from here on; later news of hosts changes nothing. The watches go once the call that
+    // brought this news has returned into the event loop.
+    QTimer::singleShot(0, this, [this] { m_watches.clear(); });
+}
+
+void TrayIcon::makeIcon()
+{
+    QWidget& window = m_window;
+    m_icon = new QSystemTrayIcon(iconFromBlob(assets::trayIconImage()), &window);
+    m_icon->setToolTip(QString::fromUtf8(kTrayToolTip));
+    m_icon->setContextMenu(m_menu);
+    QObject::connect(m_icon, &QSystemTrayIcon::activated, &window, [&window](QSystemTrayIcon::ActivationReason reason) {
         // One toggle per mouse event of the icon: a release, a double click, a right click. A double click is two
         // releases and a double-click report, but Qt reports only the first release (Trigger) and folds the second
         // into DoubleClick; toggling twice there keeps the count odd, so a double click leaves the window toggled.
@@ -100,12 +126,24 @@ void installTrayIcon(QWidget& window)
             break;
         }
     });
-    // On X11 shown whether or not a tray host runs yet: a panel started after the program (a login autostart often
-    // comes first) docks the icon when it appears, as Qt watches for the tray's selection owner. Elsewhere only a
-    // tray that is there can show it. Until then the window and F10 work as before.
-    new DockedIconNamer(tray);
-    if (QSystemTrayIcon::isSystemTrayAvailable() || QGuiApplication::platformName() == QLatin1String("xcb"))
-        tray->show();
+    new DockedIconNamer(m_icon);
+    m_icon->show();
+}
+
+TrayIcon& installTrayIcon(QWidget& window)
+{
+    window.installEventFilter(new QuitOnClose(&window));
+    // Hotkey threads waiting on a toggle must not wait for a loop that has ended.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [] { beginGuiShutdown(); });
+
+    // An XEmbed tray holds X11 windows only: on Wayland (also with XWayland running) only a bus host can.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    std::vector<std::unique_ptr<TrayHostWatch>> watches;
+    if (auto bus = makeStatusNotifierWatch())
+        watches.push_back(std::move(bus));
+    if (auto xembed = x11 ? makeXEmbedTrayWatch() : nullptr)
+        watches.push_back(std::move(xembed));
+    return *new TrayIcon(window, std::move(watches), x11);
 }
 
 } // namespace app

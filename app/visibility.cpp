@@ -15,14 +15,18 @@ void toggleWindowVisible(QWidget& window)
     runOnGuiThread([target] { target->setVisible(!target->isVisible()); });
 }
 
-void showWindow(QWidget& window)
+void showWindow(QWidget& window, const std::string& activationToken)
 {
     QWidget* target = &window;
-    runOnGuiThread([target] {
+    runOnGuiThread([target, activationToken] {
         if (!target->isVisible())
             target->setVisible(true);
         target->raise();
+        // Qt's Wayland shell takes the token from the environment when it activates the window, and drops it there.
+        if (!activationToken.empty())
+            qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
         target->activateWindow();
+        qunsetenv("XDG_ACTIVATION_TOKEN"); // used once, and never inherited by a program we start
     });
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+
 class QWidget;
 
 namespace app {
@@ -10,7 +12,9 @@ namespace app {
 void toggleWindowVisible(QWidget& window);
 
 // Shows the window when it is hidden (the same toggle as the tray icon's click) and raises it either way, as a
-// second start of the program and the bus's ShowWindow ask. Safe from any thread, like the toggle.
-void showWindow(QWidget& window);
+// second start of the program and the bus's ShowWindow ask. Safe from any thread, like the toggle. On Wayland an
+// activation token from the caller's launcher lets the compositor give it the focus; without one the toolkit asks
+// the compositor for a token itself, which a compositor may refuse.
+void showWindow(QWidget& window, const std::string& activationToken = {});
 
 } // namespace app

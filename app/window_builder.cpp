@@ -25,7 +25,21 @@ namespace app {
 
 namespace {
 
-void setColour(QWidget* widget, QPalette::ColorRole role, const std::optional<QRgb>& colour)
+// The description's plain values as Qt's. Rgb has QRgb's layout, so colours pass as they are.
+QRect toQRect(const Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
+
+Qt::Alignment toQtAlignment(Alignment a)
+{
+    const Qt::Alignment horizontal = a.horizontal == HorizontalAlignment::Left     ? Qt::AlignLeft
+                                     : a.horizontal == HorizontalAlignment::Centre ? Qt::AlignHCenter
+                                                                                   : Qt::AlignRight;
+    const Qt::Alignment vertical = a.vertical == VerticalAlignment::Top      ? Qt::AlignTop
+                                   : a.vertical == VerticalAlignment::Centre ? Qt::AlignVCenter
+                                                                             : Qt::AlignBottom;
+    return horizontal | vertical;
+}
+
+void setColour(QWidget* widget, QPalette::ColorRole role, const std::optional<Rgb>& colour)
 {
     if (!colour)
         return;
@@ -40,7 +54,7 @@ QWidget* createLabel(const ControlDescription& d)
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(d.text));
     label->setFont(layoutFont(d.font));
-    label->setAlignment(d.alignment);
+    label->setAlignment(toQtAlignment(d.alignment));
     label->setWordWrap(d.wordWrap);
     // Labels are opaque: by default in the 3-D face colour the window has too.
     label->setAutoFillBackground(true);
@@ -54,7 +68,7 @@ QWidget* createTransparentLabel(const ControlDescription& d)
     auto* label = new TransparentLabel;
     label->setText(QString::fromUtf8(d.text));
     label->setFont(layoutFont(d.font));
-    label->setAlignment(d.alignment);
+    label->setAlignment(toQtAlignment(d.alignment));
     label->setWordWrap(d.wordWrap);
     label->setLineHeight(d.lineHeight);
     setColour(label, QPalette::WindowText, d.textColour);
@@ -122,7 +136,7 @@ QWidget* createDropDownList(const ControlDescription& d)
 QWidget* createFrame(const ControlDescription& d)
 {
     auto* frame = new ShapeFrame;
-    frame->setColours(QColor(d.background.value_or(qRgb(255, 255, 255))), QColor(d.textColour.value_or(qRgb(0, 0, 0))));
+    frame->setColours(QColor(d.background.value_or(rgb(255, 255, 255))), QColor(d.textColour.value_or(rgb(0, 0, 0))));
     return frame;
 }
 
@@ -188,7 +202,7 @@ void buildControls(QWidget& window, std::span<const ControlDescription> descript
         if (!widget)
             continue;
         QWidget* parent = &window;
-        QRect geometry = d.geometry;
+        QRect geometry = toQRect(d.geometry);
         if (d.page > 0) {
             auto* tabs = static_cast<TabControl*>(widgets.value(QString::fromUtf8(d.parent)));
             parent = tabs->page(d.page - 1);

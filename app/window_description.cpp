@@ -4,8 +4,6 @@
 #include "clip_catalogue.h"
 #include "contact_info.h"
 
-#include <QString>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,18 +12,19 @@ namespace app {
 
 namespace {
 
-constexpr QRgb kRed = qRgb(255, 0, 0);
-constexpr QRgb kGreen = qRgb(0, 224, 128);
-constexpr QRgb kBrightGreen = qRgb(0, 255, 0);
-constexpr QRgb kBlue = qRgb(0, 0, 255);
-constexpr QRgb kPink = qRgb(255, 80, 128);
-constexpr QRgb kGray = qRgb(128, 128, 128);
-constexpr QRgb kWhite = qRgb(255, 255, 255);
-constexpr QRgb kBlack = qRgb(0, 0, 0);
-constexpr QRgb kSkyBlue = qRgb(0, 136, 255);
+constexpr Rgb kRed = rgb(255, 0, 0);
+constexpr Rgb kGreen = rgb(0, 224, 128);
+constexpr Rgb kBrightGreen = rgb(0, 255, 0);
+constexpr Rgb kBlue = rgb(0, 0, 255);
+constexpr Rgb kPink = rgb(255, 80, 128);
+constexpr Rgb kGray = rgb(128, 128, 128);
+constexpr Rgb kWhite = rgb(255, 255, 255);
+constexpr Rgb kBlack = rgb(0, 0, 0);
+constexpr Rgb kSkyBlue = rgb(0, 136, 255);
 
-constexpr Qt::Alignment kLeftCentred = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kTopLeft = Qt::AlignLeft | Qt::AlignTop;
+constexpr Alignment kLeftCentred{HorizontalAlignment::Left, VerticalAlignment::Centre};
+constexpr Alignment kTopLeft{HorizontalAlignment::Left, VerticalAlignment::Top};
+constexpr Alignment kCentred{HorizontalAlignment::Centre, VerticalAlignment::Centre};
 
 constexpr std::array<ColourPair, 3> kLinkButtonColours{{{kGreen, kRed}, {kRed, kGreen}, {kRed, kGreen}}};
 
@@ -226,9 +225,10 @@ std::vector<ControlDescription> buildDescription()
                     .kind = ControlKind::PushButton,
                     .parent = "选择夹1",
                     .page = static_cast<int>(page) + 1,
-                    .geometry = QRect({kSoundColumnLefts[column], kSoundRowTops[row]}, kSoundButtonSize),
+                    .geometry = {kSoundColumnLefts[column], kSoundRowTops[row], kSoundButtonSize.width,
+                                 kSoundButtonSize.height},
                     .text = clip.label.data(), // the catalogue's labels are literals, so they end in a zero byte
-                    .alignment = Qt::AlignCenter,
+                    .alignment = kCentred,
                     .clipId = id,
                 };
             }

@@ -1,15 +1,46 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QRect>
-#include <QRgb>
-#include <QSize>
-
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 
+// The window as plain data that each front end turns into its own controls: no toolkit type appears here.
 namespace app {
+
+// A colour as 0xAARRGGBB (alpha always 255), the layout Qt's QRgb has; a Win32 COLORREF is made from its bytes.
+using Rgb = std::uint32_t;
+constexpr Rgb rgb(int red, int green, int blue)
+{
+    return 0xFF000000u | static_cast<Rgb>(red) << 16 | static_cast<Rgb>(green) << 8 | static_cast<Rgb>(blue);
+}
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+enum class HorizontalAlignment { Left, Centre, Right };
+enum class VerticalAlignment { Top, Centre, Bottom };
+
+struct Alignment {
+    HorizontalAlignment horizontal = HorizontalAlignment::Left;
+    VerticalAlignment vertical = VerticalAlignment::Centre;
+};
 
 enum class ControlKind {
     PushButton,
@@ -39,8 +70,8 @@ struct FontSpec {
 };
 
 struct ColourPair {
-    QRgb text = 0;
-    QRgb background = 0;
+    Rgb text = 0;
+    Rgb background = 0;
 };
 
 // One control of the window. Places are relative to the parent; for the controls on a page of the tab control they
@@ -50,13 +81,13 @@ struct ControlDescription {
     ControlKind kind = ControlKind::Label;
     const char* parent = ""; // "" for the window itself; the tab control or the frame otherwise
     int page = 0;            // 1 to 5 for the controls on a page of 选择夹1
-    QRect geometry{};
+    Rect geometry{};
     bool shown = true;
     const char* text = "";
-    std::optional<QRgb> textColour{};
-    std::optional<QRgb> background{};
+    std::optional<Rgb> textColour{};
+    std::optional<Rgb> background{};
     FontSpec font{};
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Alignment alignment{};
     bool wordWrap = false;
     int lineHeight = 0;                        // transparent labels: fixed row height in pixels, 0 for the face's own
     bool ownPicture = false;                   // picture boxes that carry their picture in the description
@@ -71,8 +102,10 @@ struct PageDescription {
 
 inline constexpr const char* kWindowTitle = "YY主持 主播 直播 快手直播录段子必备音效软件";
 // The outer 402 x 516 less the 3-pixel border and the 25-pixel caption.
-inline constexpr QSize kClientSize{396, 488};
+inline constexpr Size kClientSize{396, 488};
 inline constexpr int kTabStripHeight = 23;
+// Where the pages of 选择夹1 begin inside it. The layout places page controls relative to the tab control itself.
+inline constexpr Point kPageTopLeft{0, 27};
 inline constexpr int kSliderMinimum = 1;
 inline constexpr int kSliderMaximum = 50;
 inline constexpr int kDroppedListMinHeight = 160;
@@ -101,7 +134,7 @@ inline constexpr SoundButtonGrid kSoundButtonGrid{{
 }};
 inline constexpr std::array<int, 5> kSoundColumnLefts{6, 84, 162, 240, 318};
 inline constexpr std::array<int, 6> kSoundRowTops{32, 64, 96, 128, 160, 192};
-inline constexpr QSize kSoundButtonSize{72, 32};
+inline constexpr Size kSoundButtonSize{72, 32};
 
 // Every control, in the layout's order, which is also the stacking order: an earlier control lies above a later one.
 std::span<const ControlDescription> windowDescription();

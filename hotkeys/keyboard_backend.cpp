@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "keyboard_backend.h"
 
+#include "shortcuts_gnome.h"
 #include "shortcuts_portal.h"
 
 #include <cstdio>
@@ -45,14 +46,22 @@ std::optional<ShortcutMode> parseShortcutMode(std::string_view text)
 SessionFacts sessionFactsFromEnvironment()
 {
     const char* type = std::getenv("XDG_SESSION_TYPE");
-    return {type ? type : "", environmentSet("WAYLAND_DISPLAY"), environmentSet("DISPLAY")};
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    return {type ? type : "", environmentSet("WAYLAND_DISPLAY"), environmentSet("DISPLAY"),
+            desktop && gnome::isGnomeDesktop(desktop)};
 }
 
+namespace {
+
+const char* const kXWaylandNotice =
+    "hotkeys: global shortcuts go through XWayland: keys reach the board only while an X11 program has the focus";
+
+} // namespace
+
 BackendChoice chooseShortcutBackend(ShortcutMode mode, const SessionFacts& session,
-                                    const std::function<bool()>& portalAnswers)
+                                    const std::function<bool()>& portalAnswers,
+                                    const std::function<bool()>& gnomeWanted)
 {
-    static const char* const kXWaylandNotice =
-        "hotkeys: global shortcuts go through XWayland: keys reach the board only while an X11 program has the focus";
     switch (mode) {
     case ShortcutMode::None:
         return {ShortcutBackend::None, ""};
@@ -70,6 +79,9 @@ BackendChoice chooseShortcutBackend(ShortcutMode mode, const SessionFacts& sessi
         return {ShortcutBackend::X11, ""};
     if (portalAnswers())
         return {ShortcutBackend::Portal, ""};
+    // GNOME before its portal: its own custom shortcuts are global, when the user agrees to them.
+    if (session.gnomeDesktop && gnomeWanted && gnomeWanted())
+        return {ShortcutBackend::Gnome, ""};
     if (session.x11Display)
         return {ShortcutBackend::X11,
                 std::string(kXWaylandNotice) + " (the desktop's global-shortcuts portal does not answer)"};
@@ -77,15 +89,40 @@ BackendChoice chooseShortcutBackend(ShortcutMode mode, const SessionFacts& sessi
                                    "not answer and there is no X display"};
 }
 
-std::unique_ptr<ShortcutService> createShortcutService(ShortcutMode mode, PollTimerFactory& timers)
+std::unique_ptr<ShortcutService> createShortcutService(ShortcutMode mode, PollTimerFactory& timers,
+                                                       const GnomeOffer& gnome)
 {
-    const BackendChoice choice =
-        chooseShortcutBackend(mode, sessionFactsFromEnvironment(), [] { return PortalShortcutService::answers(); });
+    BackendChoice choice = chooseShortcutBackend(
+        mode, sessionFactsFromEnvironment(), [] { return PortalShortcutService::answers(); }, gnome.wanted);
+    std::unique_ptr<gnome::ShortcutSettings> gnomeSettings;
+    if (choice.backend == ShortcutBackend::Gnome) {
+        gnomeSettings = gnome::createGioShortcutSettings();
+        const std::string reason = gnomeSettings->unavailableReason();
+        if (!reason.empty()) {
+            // What the session would have without them (the portal has already said no).
+            choice = chooseShortcutBackend(mode, sessionFactsFromEnvironment(), [] { return false; });
+            choice.notice = "hotkeys: GNOME custom shortcuts are off: " + reason + "\n" + choice.notice;
+        }
+    }
     if (!choice.notice.empty())
         std::fprintf(stderr, "%s\n", choice.notice.c_str());
     switch (choice.backend) {
-    case ShortcutBackend::Portal:
-        return std::make_unique<PortalShortcutService>();
+    case ShortcutBackend::Portal: {
+        // A desktop that takes none of them leaves the XWayland way, as a missing portal does (not when the portal
+        // was asked for by name).
+        ShortcutFallback fallback;
+        if (mode == ShortcutMode::Auto && sessionFactsFromEnvironment().x11Display) {
+            fallback.notice = kXWaylandNotice;
+            fallback.make = [&timers]() -> std::unique_ptr<ShortcutService> {
+                if (auto keyboard = createKeyboardState())
+                    return std::make_unique<PollShortcutService>(std::move(keyboard), timers);
+                return nullptr;
+            };
+        }
+        return std::make_unique<PortalShortcutService>(nullptr, std::move(fallback));
+    }
+    case ShortcutBackend::Gnome:
+        return std::make_unique<GnomeShortcutService>(std::move(gnomeSettings), gnome.program, gnome.report);
     case ShortcutBackend::X11:
         if (auto keyboard = createKeyboardState())
             return std::make_unique<PollShortcutService>(std::move(keyboard), timers);

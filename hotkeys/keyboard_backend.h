@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "gnome_shortcuts.h"
 #include "hotkey_table.h"
 #include "shortcut_service.h"
 
@@ -27,11 +28,12 @@ struct SessionFacts {
     std::string sessionType;     // XDG_SESSION_TYPE
     bool waylandDisplay = false; // WAYLAND_DISPLAY is set
     bool x11Display = false;     // DISPLAY is set
+    bool gnomeDesktop = false;   // XDG_CURRENT_DESKTOP names GNOME
 };
 
 SessionFacts sessionFactsFromEnvironment();
 
-enum class ShortcutBackend { X11, Portal, None };
+enum class ShortcutBackend { X11, Portal, Gnome, None };
 
 struct BackendChoice {
     ShortcutBackend backend = ShortcutBackend::None;
@@ -39,12 +41,21 @@ struct BackendChoice {
 };
 
 // Which backend serves this session. portalAnswers is asked only when the answer matters: in a Wayland session
-// under auto, or when the portal was asked for.
+// under auto, or when the portal was asked for. gnomeWanted (the user's answer to the offer of GNOME custom
+// shortcuts) is asked only on GNOME under Wayland with no portal, under auto.
 BackendChoice chooseShortcutBackend(ShortcutMode mode, const SessionFacts& session,
-                                    const std::function<bool()>& portalAnswers);
+                                    const std::function<bool()>& portalAnswers,
+                                    const std::function<bool()>& gnomeWanted = {});
 
 // The shortcut service for this run, chosen as above from the real environment; any notice goes to stderr once.
-// nullptr when the run has no global shortcuts. Needs a QCoreApplication for the portal.
-std::unique_ptr<ShortcutService> createShortcutService(ShortcutMode mode, PollTimerFactory& timers);
+// nullptr when the run has no global shortcuts. Needs a QCoreApplication for the portal. GNOME custom shortcuts are
+// written for the command line at program, and each registration's outcome goes to gnomeReport.
+struct GnomeOffer {
+    std::function<bool()> wanted;
+    std::string program;
+    std::function<void(const gnome::Registration&)> report;
+};
+std::unique_ptr<ShortcutService> createShortcutService(ShortcutMode mode, PollTimerFactory& timers,
+                                                       const GnomeOffer& gnome = {});
 
 } // namespace hotkeys

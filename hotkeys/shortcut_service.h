@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +26,17 @@ struct GlobalShortcut {
 // The global shortcuts of one run, however the platform delivers them. bind() takes the whole list each time:
 // adding shortcuts or changing one is a new list and another bind(). Every action starts on a thread of its own,
 // once per press.
+// The key a desktop gave each shortcut, by id, in the desktop's own words ("F5", "Ctrl+Alt+K"); "" where it gave
+// none (another program holds the key, the user took it away, or the desktop did not take the shortcut at all).
+using DesktopKeys = std::map<std::string, std::string>;
+
 class ShortcutService {
 public:
     virtual ~ShortcutService() = default;
     virtual void bind(const std::vector<GlobalShortcut>& shortcuts) = 0;
+    // Told on the service's thread after each bind the desktop answered and whenever the desktop changes a key. Only
+    // a service whose desktop has the last word on the keys tells anything; a key poll's keys are the ones asked for.
+    virtual void setKeysListener(std::function<void(const DesktopKeys&)> listener) { (void)listener; }
 };
 
 // The trigger text of the shortcuts convention the portal uses ("F5", "CTRL+SHIFT+a"), or "" for a key it has no

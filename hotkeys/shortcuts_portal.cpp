@@ -9,6 +9,9 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
+#include <QDBusConnectionInterface>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -76,9 +79,9 @@ bool PortalShortcutService::answers(int timeoutMs)
     return reply.arguments().first().value<QDBusVariant>().variant().toUInt() >= 1;
 }
 
-PortalShortcutService::PortalShortcutService(ActionLauncher* launcher)
+PortalShortcutService::PortalShortcutService(ActionLauncher* launcher, ShortcutFallback fallback)
     : m_bus(QDBusConnection::sessionBus()), m_launcher(launcher ? *launcher : m_threadLauncher),
-      m_portalWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange)
+      m_fallback(std::move(fallback)), m_portalWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
@@ -86,6 +89,8 @@ PortalShortcutService::PortalShortcutService(ActionLauncher* launcher)
             &PortalShortcutService::onPortalOwnerChanged);
     m_bus.connect(kService, kDesktopPath, kInterface, QStringLiteral("Activated"), this,
                   SLOT(onActivated(QDBusMessage)));
+    m_bus.connect(kService, kDesktopPath, kInterface, QStringLiteral("ShortcutsChanged"), this,
+                  SLOT(onShortcutsChanged(QDBusMessage)));
 }
 
 void PortalShortcutService::bind(const std::vector<GlobalShortcut>& shortcuts)
@@ -98,20 +103,49 @@ void PortalShortcutService::bind(const std::vector<GlobalShortcut>& shortcuts)
     case State::Ready:
         sendBind();
         break;
+    case State::Fallback:
+        if (m_fallbackService)
+            m_fallbackService->bind(shortcuts);
+        break;
     case State::Creating: // the session's answer binds the latest list
     case State::Off:
         break;
     }
 }
 
+void PortalShortcutService::setKeysListener(std::function<void(const DesktopKeys&)> listener)
+{
+    m_keysListener = std::move(listener);
+}
+
+namespace {
+
+QList<PortalShortcut> portalList(const std::vector<GlobalShortcut>& shortcuts)
+{
+    QList<PortalShortcut> list;
+    for (const GlobalShortcut& shortcut : shortcuts) {
+        PortalShortcut entry{QString::fromStdString(shortcut.id), {}};
+        entry.properties.insert(QStringLiteral("description"), QString::fromStdString(shortcut.description));
+        const std::string trigger = portalTrigger(shortcut.keyCode, shortcut.modifiers);
+        if (!trigger.empty())
+            entry.properties.insert(QStringLiteral("preferred_trigger"), QString::fromStdString(trigger));
+        list.push_back(entry);
+    }
+    return list;
+}
+
+} // namespace
+
 void PortalShortcutService::createSession()
 {
     m_state = State::Creating;
     QVariantMap options;
     options.insert(QStringLiteral("session_handle_token"), QStringLiteral("qinglan_sfx"));
+    // Some desktops bind only what comes with the session (and ignore BindShortcuts' list); the others drop it.
+    options.insert(QStringLiteral("shortcuts"), QVariant::fromValue(portalList(m_shortcuts)));
     request(QStringLiteral("CreateSession"), {}, options, [this](unsigned code, const QVariantMap& results) {
         if (code == kResponseCancelled)
-            return turnOff(QStringLiteral("the desktop declined them"));
+            return giveUp(QStringLiteral("the desktop declined them"));
         const QString session = pathValue(results.value(QStringLiteral("session_handle")));
         if (code != kResponseSuccess || session.isEmpty())
             return turnOff(QStringLiteral("the global-shortcuts portal could not make a session"));
@@ -124,23 +158,180 @@ void PortalShortcutService::createSession()
 
 void PortalShortcutService::sendBind()
 {
-    QList<PortalShortcut> list;
-    for (const GlobalShortcut& shortcut : m_shortcuts) {
-        PortalShortcut entry{QString::fromStdString(shortcut.id), {}};
-        entry.properties.insert(QStringLiteral("description"), QString::fromStdString(shortcut.description));
-        const std::string trigger = portalTrigger(shortcut.keyCode, shortcut.modifiers);
-        if (!trigger.empty())
-            entry.properties.insert(QStringLiteral("preferred_trigger"), QString::fromStdString(trigger));
-        list.push_back(entry);
-    }
-    const QList<QVariant> arguments{QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(list),
+    const unsigned generation = ++m_bindGeneration;
+    const QList<QVariant> arguments{QVariant::fromValue(QDBusObjectPath(m_session)),
+                                    QVariant::fromValue(portalList(m_shortcuts)),
                                     QString()}; // no parent window to name
-    request(QStringLiteral("BindShortcuts"), arguments, {}, [this](unsigned code, const QVariantMap&) {
-        if (code == kResponseCancelled)
-            turnOff(QStringLiteral("the desktop declined them"));
-        else if (code != kResponseSuccess)
-            turnOff(QStringLiteral("the global-shortcuts portal could not bind them"));
-    });
+    request(QStringLiteral("BindShortcuts"), arguments, {},
+            [this, generation](unsigned code, const QVariantMap& results) {
+                if (code == kResponseCancelled)
+                    return giveUp(QStringLiteral("the desktop declined them"));
+                if (code != kResponseSuccess)
+                    return turnOff(QStringLiteral("the global-shortcuts portal could not bind them"));
+                if (generation != m_bindGeneration || m_state != State::Ready)
+                    return;
+                if (results.contains(QStringLiteral("shortcuts")))
+                    return takeAnswer(results.value(QStringLiteral("shortcuts")));
+                listShortcuts(); // an answer without its list: ask for it
+            });
+}
+
+void PortalShortcutService::listShortcuts()
+{
+    const unsigned generation = m_bindGeneration;
+    request(QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session))}, {},
+            [this, generation](unsigned code, const QVariantMap& results) {
+                if (generation != m_bindGeneration || m_state != State::Ready)
+                    return;
+                if (code != kResponseSuccess)
+                    return turnOff(QStringLiteral("the global-shortcuts portal could not list them"));
+                takeAnswer(results.value(QStringLiteral("shortcuts")));
+            });
+}
+
+namespace {
+
+QList<PortalShortcut> shortcutsOf(const QVariant& value)
+{
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QList<PortalShortcut>>(value.value<QDBusArgument>());
+    return value.value<QList<PortalShortcut>>();
+}
+
+QString triggerOf(const PortalShortcut& shortcut)
+{
+    return shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+}
+
+} // namespace
+
+void PortalShortcutService::takeAnswer(const QVariant& answer)
+{
+    std::map<std::string, QString> given;
+    for (const PortalShortcut& shortcut : shortcutsOf(answer))
+        given[shortcut.id.toStdString()] = triggerOf(shortcut);
+
+    m_keys.clear();
+    std::set<std::string> missing;
+    QStringList missingNames;
+    for (const GlobalShortcut& shortcut : m_shortcuts) {
+        const auto found = given.find(shortcut.id);
+        // Not in the answer: not bound, so no key either.
+        m_keys[shortcut.id] = found != given.end() ? found->second.toStdString() : std::string();
+        if (found == given.end()) {
+            missing.insert(shortcut.id);
+            missingNames.append(QStringLiteral("%1 (%2)").arg(QString::fromStdString(shortcut.id),
+                                                              QString::fromStdString(shortcut.description)));
+        }
+    }
+    if (!m_shortcuts.empty() && missing.size() == m_shortcuts.size())
+        return giveUp(QStringLiteral("the desktop bound none of them"));
+    if (!missing.empty() && missing != m_missing) {
+        std::fprintf(stderr, "hotkeys: the desktop did not bind these global shortcuts: %s\n",
+                     missingNames.join(QStringLiteral(", ")).toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+    m_missing = std::move(missing);
+    reportKeys();
+    checkKeysWithKGlobalAccel(m_bindGeneration);
+}
+
+// KDE Plasma 5.27's portal answers with the keys it asked for, also one that kglobalaccel did not give because
+// another program holds it; kglobalaccel itself knows. Our component there is named after our session token.
+void PortalShortcutService::checkKeysWithKGlobalAccel(unsigned generation)
+{
+    static const QString kAccelService = QStringLiteral("org.kde.kglobalaccel");
+    if (!m_bus.interface() || !m_bus.interface()->isServiceRegistered(kAccelService).value())
+        return;
+    const QString token = m_session.section(QLatin1Char('/'), -1);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kAccelService, QStringLiteral("/kglobalaccel"),
+                                       QStringLiteral("org.kde.KGlobalAccel"), QStringLiteral("allComponents"));
+    auto* components = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(
+        components, &QDBusPendingCallWatcher::finished, this, [this, generation, token](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            const QDBusPendingReply<QList<QDBusObjectPath>> reply = *w;
+            if (reply.isError() || generation != m_bindGeneration || m_state != State::Ready)
+                return;
+            QString component;
+            for (const QDBusObjectPath& path : reply.value()) {
+                const QString name = path.path().section(QLatin1Char('/'), -1);
+                if (name == token || (component.isEmpty() && name.endsWith(QLatin1Char('_') + token)))
+                    component = path.path();
+            }
+            if (component.isEmpty())
+                return;
+            QDBusMessage infos = QDBusMessage::createMethodCall(kAccelService, component,
+                                                                QStringLiteral("org.kde.kglobalaccel.Component"),
+                                                                QStringLiteral("allShortcutInfos"));
+            auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(infos), this);
+            connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusMessage answer = w->reply();
+                if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty() ||
+                    generation != m_bindGeneration || m_state != State::Ready)
+                    return;
+                // a(ssssssaiai): the shortcut's name, five names of its component and context, its keys, its defaults.
+                const QDBusArgument list = answer.arguments().first().value<QDBusArgument>();
+                bool changed = false;
+                list.beginArray();
+                while (!list.atEnd()) {
+                    QString name;
+                    QString ignored;
+                    QList<int> keys;
+                    QList<int> defaults;
+                    list.beginStructure();
+                    list >> name >> ignored >> ignored >> ignored >> ignored >> ignored >> keys >> defaults;
+                    list.endStructure();
+                    const bool none = std::all_of(keys.begin(), keys.end(), [](int key) { return key == 0; });
+                    const auto bound = m_keys.find(name.toStdString());
+                    if (none && bound != m_keys.end() && !bound->second.empty()) {
+                        bound->second.clear();
+                        changed = true;
+                    }
+                }
+                list.endArray();
+                if (changed)
+                    reportKeys();
+            });
+        });
+}
+
+void PortalShortcutService::onShortcutsChanged(const QDBusMessage& message)
+{
+    const QList<QVariant> arguments = message.arguments();
+    if (m_state != State::Ready || arguments.size() < 2 || pathValue(arguments.at(0)) != m_session)
+        return;
+    for (const PortalShortcut& shortcut : shortcutsOf(arguments.at(1))) {
+        const auto bound = m_keys.find(shortcut.id.toStdString());
+        if (bound != m_keys.end())
+            bound->second = triggerOf(shortcut).toStdString();
+    }
+    reportKeys();
+}
+
+void PortalShortcutService::reportKeys()
+{
+    if (m_keysListener)
+        m_keysListener(m_keys);
+}
+
+void PortalShortcutService::giveUp(const QString& why)
+{
+    if (!m_fallback.make)
+        return turnOff(why);
+    if (m_state == State::Off || m_state == State::Fallback)
+        return;
+    m_state = State::Fallback;
+    closeSession();
+    std::fprintf(stderr, "%s (%s)\n", m_fallback.notice.c_str(), why.toLocal8Bit().constData());
+    std::fflush(stderr);
+    m_keys.clear();
+    reportKeys(); // no desktop has a say in the keys any more
+    m_fallbackService = m_fallback.make();
+    if (m_fallbackService)
+        m_fallbackService->bind(m_shortcuts);
 }
 
 void PortalShortcutService::request(const QString& method, QList<QVariant> arguments, QVariantMap options,
@@ -231,15 +422,23 @@ void PortalShortcutService::onPortalOwnerChanged(const QString&, const QString& 
 
 void PortalShortcutService::turnOff(const QString& why)
 {
-    if (m_state == State::Off)
+    if (m_state == State::Off || m_state == State::Fallback)
         return;
-    const bool hadSession = !m_session.isEmpty();
     m_state = State::Off;
     std::fprintf(stderr, "hotkeys: global shortcuts are off: %s\n", why.toLocal8Bit().constData());
     std::fflush(stderr);
-    if (hadSession) // whatever the desktop still holds for us goes
-        m_bus.asyncCall(
-            QDBusMessage::createMethodCall(kService, m_session, kSessionInterface, QStringLiteral("Close")));
+    closeSession();
+    for (auto& [id, key] : m_keys)
+        key.clear(); // none of them works any more
+    if (!m_keys.empty())
+        reportKeys();
+}
+
+void PortalShortcutService::closeSession()
+{
+    if (m_session.isEmpty()) // whatever the desktop still holds for us goes
+        return;
+    m_bus.asyncCall(QDBusMessage::createMethodCall(kService, m_session, kSessionInterface, QStringLiteral("Close")));
 }
 
 } // namespace hotkeys

@@ -3,15 +3,10 @@
 
 #include "qlaudio.h"
 
+#include "library_file.h"
 #include <algorithm>
+
 #include <atomic>
-#include <cstring>
-#include <dlfcn.h>
-#include <elf.h>
-#include <fcntl.h>
-#include <link.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace playback {
 
@@ -63,46 +58,19 @@ struct LoadedAudioLibrary::Functions {
 
 namespace {
 
+// In UTF-8 on both platforms: the failure message names it, and each platform's loader converts it for itself.
 std::string absoluteFile(const std::filesystem::path& file)
 {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(file, error);
-    return (error ? file : absolute).string();
-}
-
-// The dynamic loader maps a library's segments without comparing them with the file's length, and touching a page
-// past the end of a cut-off file kills the process with SIGBUS, inside dlopen() or at the first call. A library file
-// is therefore loaded only when it is an ELF image of this process's class whose segments all lie inside the file.
-constexpr unsigned char kNativeElfClass = __ELF_NATIVE_CLASS == 64 ? ELFCLASS64 : ELFCLASS32;
-
-bool wholeElfImage(const std::string& file)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    ElfW(Ehdr) header{};
-    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                 ::pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-                 std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == kNativeElfClass &&
-                 header.e_phentsize == sizeof(ElfW(Phdr));
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    for (unsigned i = 0; whole && i < header.e_phnum; ++i) {
-        ElfW(Phdr) segment{};
-        const std::uint64_t at = header.e_phoff + std::uint64_t{i} * sizeof segment;
-        whole =
-            at + sizeof segment <= size &&
-            ::pread(fd, &segment, sizeof segment, static_cast<off_t>(at)) == static_cast<ssize_t>(sizeof segment) &&
-            (segment.p_type != PT_LOAD || (segment.p_offset <= size && segment.p_filesz <= size - segment.p_offset));
-    }
-    ::close(fd);
-    return whole;
+    const std::u8string utf8 = (error ? file : absolute).u8string();
+    return std::string(utf8.begin(), utf8.end());
 }
 
 } // namespace
 
 LoadedAudioLibrary::LoadedAudioLibrary(std::filesystem::path libraryFile, FailureHandler onFailure)
-    // dlopen() searches the library path for a bare name; an absolute path loads exactly our file.
+    // A loader searches its library path for a bare name; an absolute path loads exactly our file.
     : m_libraryFile(absoluteFile(libraryFile)), m_onFailure(std::move(onFailure)),
       m_functions(std::make_unique<Functions>())
 {
@@ -113,17 +81,14 @@ LoadedAudioLibrary::~LoadedAudioLibrary() = default;
 
 void* LoadedAudioLibrary::libraryHandle()
 {
-    std::call_once(m_loadOnce, [this] {
-        if (wholeElfImage(m_libraryFile))
-            m_handle = dlopen(m_libraryFile.c_str(), RTLD_NOW | RTLD_LOCAL);
-    });
+    std::call_once(m_loadOnce, [this] { m_handle = openLibraryFile(m_libraryFile); });
     return m_handle;
 }
 
 void* LoadedAudioLibrary::resolve(const char* function)
 {
     void* handle = libraryHandle();
-    void* address = handle ? dlsym(handle, function) : nullptr;
+    void* address = handle ? librarySymbol(handle, function) : nullptr;
     if (!address && m_onFailure) {
         // One report at a time, so two threads failing together do not put up two messages.
         std::lock_guard lock(m_failureMutex);
@@ -135,7 +100,7 @@ void* LoadedAudioLibrary::resolve(const char* function)
 void* LoadedAudioLibrary::resolveOptional(const char* function)
 {
     void* handle = libraryHandle();
-    return handle ? dlsym(handle, function) : nullptr;
+    return handle ? librarySymbol(handle, function) : nullptr;
 }
 
 int LoadedAudioLibrary::getDeviceInfo(std::uint32_t device, QlDeviceInfo* info)

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -16,11 +18,19 @@ inline constexpr const char* kButtonSoundsSection = "音效";
 // The key of button n in that section: "按钮7".
 std::string buttonSoundKey(int button);
 
-enum class SoundFileProblem { None, Missing, Unreadable, NotAudio };
+enum class SoundFileProblem { None, Missing, Unreadable, NotAudio, NotAnswering };
 
 // Whether file can be played, judged by its contents as the audio library judges them (libsndfile): a regular,
-// readable file that opens as audio and yields samples.
+// readable file that opens as audio and yields samples. Waits as long as the file's disk does.
 SoundFileProblem checkSoundFile(const std::filesystem::path& file);
+
+// checkSoundFile on a thread of its own, so that a disk that stops answering holds up no caller; answer(problem)
+// runs on that thread. While a file's check runs, a further check of it waits for the same answer rather than
+// starting another thread that would hang as well.
+void checkSoundFileAside(const std::filesystem::path& file, std::function<void(SoundFileProblem)> answer);
+
+// checkSoundFile for a caller that may wait a little: NotAnswering when the file has not answered within patience.
+SoundFileProblem checkSoundFileWithin(const std::filesystem::path& file, std::chrono::milliseconds patience);
 
 // One short sentence for the user, empty for None.
 std::string soundFileProblemText(SoundFileProblem problem);
@@ -34,8 +44,10 @@ public:
     // Reads the stored entries of buttons 1..buttonCount.
     void load(int buttonCount);
     std::optional<std::filesystem::path> ownSound(int button) const;
-    // Stores file for button if it can be played; otherwise stores nothing and says why.
+    // Stores file for button if it can be played; otherwise stores nothing and says why. Waits for the file at most
+    // kChoosePatience.
     SoundFileProblem choose(int button, const std::filesystem::path& file);
+    static constexpr std::chrono::milliseconds kChoosePatience{2000};
     // Back to the built-in clip: the entry leaves the settings file.
     void restore(int button);
 

@@ -1,70 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "ini_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <iconv.h>
+#include "ini_file_io.h"
+
+#include <algorithm>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace playback {
 
 namespace {
 
-constexpr std::size_t kReadLimit = std::size_t{1} << 20;
-// Rewriting must keep the whole file, so a write reads all of it, up to this size; a larger file is left untouched.
-constexpr off_t kRewriteLimit = off_t{64} << 20;
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// Converts with iconv; on a byte it cannot convert, appends replacement (or gives up when there is none).
-std::optional<std::string> convert(const char* to, const char* from, std::string_view input,
-                                   std::optional<std::string_view> replacement)
-{
-    iconv_t cd = ::iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    std::string output(input.size() * 3 + 8, '\0');
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    std::size_t used = 0;
-    std::optional<std::string> result;
-    for (;;) {
-        char* out = output.data() + used;
-        std::size_t outLeft = output.size() - used;
-        const std::size_t status = ::iconv(cd, &in, &inLeft, &out, &outLeft);
-        used = output.size() - outLeft;
-        if (status != static_cast<std::size_t>(-1)) {
-            output.resize(used);
-            result = std::move(output);
-            break;
-        }
-        if (errno == E2BIG) {
-            output.resize(output.size() * 2);
-            continue;
-        }
-        if (!replacement)
-            break;
-        // EILSEQ or a sequence cut off at the end: replace one byte and carry on after it.
-        if (output.size() - used < replacement->size())
-            output.resize(output.size() * 2);
-        output.replace(used, replacement->size(), *replacement);
-        used += replacement->size();
-        ++in;
-        --inLeft;
-    }
-    ::iconv_close(cd);
-    return result;
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim(std::string_view text)
 {
@@ -75,10 +24,7 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
@@ -91,38 +37,45 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// The length of the UTF-8 sequence at text[at], or 0 when none valid starts there.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length;
+    std::uint32_t codePoint;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0u) != 0x80u)
+            return 0;
+        codePoint = (codePoint << 6) | (next & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+    if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
 bool isValidUtf8(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length;
-        std::uint32_t codePoint;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3Fu);
-        }
-        const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-        if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8SequenceLength(text, i);
+        if (length == 0)
             return false;
         i += length;
     }
@@ -140,6 +93,110 @@ bool sameName(std::string_view stored, std::string_view wantedUtf8)
 std::string decodeValue(std::string_view stored)
 {
     return isValidUtf8(stored) ? std::string(stored) : gbkToUtf8(stored);
+}
+
+bool isControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F'; }
+
+// A value that would not read back as it is goes between double quotes, as UTF-8 with C escapes: \\ \" \n \r \t,
+// and \xHH for any other control byte and any byte that is not part of valid UTF-8.
+std::string quoted(std::string_view value)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (std::size_t i = 0; i < value.size();) {
+        const char c = value[i];
+        const std::size_t length = utf8SequenceLength(value, i);
+        if (c == '\\' || c == '"') {
+            out.append({'\\', c});
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            out.append({'\\', c == '\n' ? 'n' : c == '\r' ? 'r' : 't'});
+        } else if (length == 0 || isControl(c)) {
+            const auto byte = static_cast<unsigned char>(c);
+            out.append({'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]});
+        } else {
+            out.append(value.substr(i, length));
+            i += length;
+            continue;
+        }
+        ++i;
+    }
+    out += '"';
+    return out;
+}
+
+int hexDigit(char c)
+{
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                  : -1;
+}
+
+// The value that quoted() stored, or nothing when stored is not such a value (then it is read as it stands).
+std::optional<std::string> unquoted(std::string_view stored)
+{
+    if (stored.size() < 2 || stored.front() != '"' || stored.back() != '"')
+        return std::nullopt;
+    const std::string_view inside = stored.substr(1, stored.size() - 2);
+    if (!isValidUtf8(inside))
+        return std::nullopt;
+    std::string value;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        const char c = inside[i];
+        if (c == '"')
+            return std::nullopt;
+        if (c != '\\') {
+            value += c;
+            continue;
+        }
+        if (++i == inside.size())
+            return std::nullopt;
+        switch (inside[i]) {
+        case '\\':
+        case '"':
+            value += inside[i];
+            break;
+        case 'n':
+            value += '\n';
+            break;
+        case 'r':
+            value += '\r';
+            break;
+        case 't':
+            value += '\t';
+            break;
+        case 'x': {
+            const int high = i + 2 < inside.size() ? hexDigit(inside[i + 1]) : -1;
+            const int low = high >= 0 ? hexDigit(inside[i + 2]) : -1;
+            if (low < 0)
+                return std::nullopt;
+            value += static_cast<char>(high * 16 + low);
+            i += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+// What the reader makes of the text after a key's '='.
+std::string readValue(std::string_view afterEquals)
+{
+    const std::string_view stored = trim(afterEquals);
+    if (auto value = unquoted(stored))
+        return std::move(*value);
+    return decodeValue(stored);
+}
+
+// The bytes that store value: as the Windows build writes them when they read back exactly and hold no line break
+// (so ordinary values and every file written so far keep their bytes), else quoted.
+std::string storedValue(std::string_view value, ValueEncoding encoding)
+{
+    std::string plain = encoding == ValueEncoding::Gbk ? utf8ToGbk(value) : std::string(value);
+    const bool asItStands = std::none_of(plain.begin(), plain.end(), isControl) && readValue(plain) == value;
+    return asItStands ? plain : quoted(value);
 }
 
 struct Line {
@@ -226,72 +283,6 @@ std::string_view withoutByteOrderMark(std::string_view data)
     return data;
 }
 
-enum class ReadResult { Read, Missing, Failed };
-
-// Reads up to limit bytes of a regular file. O_NONBLOCK keeps a FIFO of that name from hanging the program.
-ReadResult readRegularFile(const std::filesystem::path& path, std::size_t limit, std::string& content,
-                           bool failWhenLarger)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    struct stat info {};
-    ReadResult result = ReadResult::Failed;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-        && !(failWhenLarger && static_cast<std::uintmax_t>(info.st_size) > limit)) {
-        content.resize(std::min<std::size_t>(limit, static_cast<std::size_t>(info.st_size)));
-        std::size_t used = 0;
-        result = ReadResult::Read;
-        while (used < content.size()) {
-            const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                result = ReadResult::Failed;
-                break;
-            }
-            if (got == 0)
-                break; // the file shrank meanwhile
-            used += static_cast<std::size_t>(got);
-        }
-        content.resize(used);
-    }
-    ::close(fd);
-    return result;
-}
-
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-void replaceFile(const std::filesystem::path& path, std::string_view content, mode_t mode)
-{
-    std::string temporary = path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return;
-    const bool written = writeAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) == 0 && written && ::rename(temporary.c_str(), path.c_str()) == 0)
-        return;
-    ::unlink(temporary.c_str());
-}
-
-// The mode a rewritten file keeps.
-mode_t fileMode(const std::filesystem::path& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644;
-}
-
 // The file's bytes with key in section set to valueBytes (already in the file's form).
 std::string withValue(std::string_view old, std::string_view section, std::string_view key, std::string_view valueBytes)
 {
@@ -335,27 +326,17 @@ std::string withValue(std::string_view old, std::string_view section, std::strin
 
 } // namespace
 
-std::string gbkToUtf8(std::string_view gbk)
-{
-    return convert("UTF-8", "GBK", gbk, kReplacementCharacter).value_or(std::string());
-}
-
-std::string utf8ToGbk(std::string_view utf8)
-{
-    return convert("GBK", "UTF-8", utf8, std::nullopt).value_or(std::string(utf8));
-}
-
 std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
 {
     std::string content;
-    if (readRegularFile(path, kReadLimit, content, false) != ReadResult::Read)
+    if (readRegularFile(path, content) != ReadResult::Read)
         return {};
     const std::vector<Line> lines = splitLines(withoutByteOrderMark(content));
     const Location where = locate(lines, section, key);
     if (!where.key)
         return {};
     const std::string_view line = lines[*where.key].text;
-    return decodeValue(trim(line.substr(keyLine(line)->valueStart)));
+    return readValue(line.substr(keyLine(line)->valueStart));
 }
 
 void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
@@ -368,23 +349,19 @@ void writeIniValue(const std::filesystem::path& path, std::string_view section, 
 void writeIniValues(const std::filesystem::path& path, std::string_view section, std::span<const IniEntry> entries)
 {
     std::string content;
-    const ReadResult read = readRegularFile(path, static_cast<std::size_t>(kRewriteLimit), content, true);
-    if (read == ReadResult::Failed)
+    if (readRegularFile(path, content) == ReadResult::Failed)
         return;
-    const mode_t mode = read == ReadResult::Read ? fileMode(path) : 0644;
 
     for (const IniEntry& entry : entries) {
-        const std::string value =
-            entry.encoding == ValueEncoding::Gbk ? utf8ToGbk(entry.value) : std::string(entry.value);
-        content = withValue(content, section, entry.key, value);
+        content = withValue(content, section, entry.key, storedValue(entry.value, entry.encoding));
     }
-    replaceFile(path, content, mode);
+    replaceFile(path, content);
 }
 
 void removeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
 {
     std::string old;
-    if (readRegularFile(path, static_cast<std::size_t>(kRewriteLimit), old, true) != ReadResult::Read)
+    if (readRegularFile(path, old) != ReadResult::Read)
         return;
     const std::string_view body = withoutByteOrderMark(old);
     const std::vector<Line> lines = splitLines(body);
@@ -403,7 +380,7 @@ void removeIniValue(const std::filesystem::path& path, std::string_view section,
             continue;
         content.append(lines[i].text).append(lines[i].end);
     }
-    replaceFile(path, content, fileMode(path));
+    replaceFile(path, content);
 }
 
 } // namespace playback

@@ -11,10 +11,12 @@ namespace playback {
 // The settings file as the Windows build of this program reads and writes it: "[section]" lines and "key=value"
 // lines, names compared without regard to ASCII case, blanks around names and values ignored, section and key names
 // stored in GBK (code page 936) with CR LF line ends. Names written in UTF-8, as an editor on Linux saves them, are
-// found too. All text in and out is UTF-8.
+// found too. All text in and out is UTF-8. A value that would not read back as it is (a line break or other control
+// character, blanks at either end, double quotes around it, bytes the reader would take for GBK) is stored between
+// double quotes with C escapes ("a\nb.wav"); every other value is stored as it stands, as the Windows build does.
+// A file larger than 1 MiB is neither read nor written: it cannot be this program's.
 
 // The value of key in section, or empty text when the file, section or key is missing or the file cannot be read.
-// Only the first MiB of the file is searched: the file holds one short line, and garbage must not cost a long read.
 std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key);
 
 // How a value is stored: in GBK like the Windows build writes it (text that GBK cannot hold stays UTF-8), or as UTF-8
@@ -29,7 +31,8 @@ struct IniEntry {
 
 // Sets key in section to value. An existing key keeps its line and everything else in the file stays as it was; a
 // missing section or key is added. The new file replaces the old one in one rename, so a crash never leaves half a
-// file. Failures are not reported; a file that exists but cannot be read is left alone.
+// file; a symbolic link is followed and its target replaced, so the link stays. Failures are not reported; a file
+// that exists but cannot be read is left alone.
 void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
                    std::string_view value, ValueEncoding encoding = ValueEncoding::Gbk);
 

@@ -42,7 +42,6 @@ bool isSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// The settings file keeps no blanks around a value, so a name compares without them.
 std::string_view withoutOuterBlanks(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -52,18 +51,25 @@ std::string_view withoutOuterBlanks(std::string_view text)
 }
 
 // The item bearing name: the one with the stored device number when it bears it, else the first; -1 when none does.
+// A name stored before values were quoted lost its outer blanks: it is matched without them when nothing bears it
+// exactly.
 int findNamedItem(const DeviceListView& list, std::string_view name, DeviceNumber storedDevice)
 {
-    int first = -1;
-    for (int i = 0; i < list.count(); ++i) {
-        if (withoutOuterBlanks(list.itemText(i)) != name)
-            continue;
-        if (list.itemValue(i) == storedDevice)
-            return i;
-        if (first < 0)
-            first = i;
+    for (const bool exactly : {true, false}) {
+        int first = -1;
+        for (int i = 0; i < list.count(); ++i) {
+            const std::string text = list.itemText(i);
+            if (exactly ? text != name : withoutOuterBlanks(text) != name)
+                continue;
+            if (list.itemValue(i) == storedDevice)
+                return i;
+            if (first < 0)
+                first = i;
+        }
+        if (first >= 0)
+            return first;
     }
-    return first;
+    return -1;
 }
 
 // The item of the sound server's default output; the first item when the library marks none.
@@ -168,9 +174,7 @@ void switchDevice(AudioApi& audio, DeviceListView& list, const std::filesystem::
     audio.free();
     audio.init(device, kOutputRate, 0, nullptr, nullptr);
     const std::string number = std::to_string(device);
-    std::string name = list.itemText(index);
-    if (name.find_first_of("\r\n") != std::string::npos)
-        name.clear();
+    const std::string name = list.itemText(index);
     const IniEntry entries[] = {{kDeviceKey, number}, {kDeviceNameKey, name, ValueEncoding::Utf8}};
     writeIniValues(settingsPath, kSettingsSection, entries);
     list.setMissingOutput({});

@@ -29,6 +29,16 @@ bool ownerGone(const QString& errorName)
            errorName == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
 }
 
+QDBusMessage callBoard(QDBusConnection& bus, const QString& method, const QList<QVariant>& arguments)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
+                                       QString::fromLatin1(kInterfaceName), method);
+    call.setArguments(arguments);
+    call.setAutoStartService(false);
+    return bus.call(call, QDBus::Block, kCallTimeoutMs);
+}
+
 } // namespace
 
 StartDecision claimBoardOrShowRunning(QDBusConnection bus, int timeoutMs)
@@ -37,6 +47,7 @@ StartDecision claimBoardOrShowRunning(QDBusConnection bus, int timeoutMs)
         const QString why = bus.lastError().message();
         return {StartOutcome::NoSessionBus, why.isEmpty() ? QStringLiteral("no session bus") : why};
     }
+    const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     QElapsedTimer clock;
     clock.start();
     QString lastError;
@@ -49,11 +60,13 @@ StartDecision claimBoardOrShowRunning(QDBusConnection bus, int timeoutMs)
         if (claimed.value() == QDBusConnectionInterface::ServiceRegistered)
             return {StartOutcome::OwnBoard, {}};
 
-        QDBusMessage show =
-            QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
-                                           QString::fromLatin1(kInterfaceName), QStringLiteral("ShowWindow"));
-        show.setAutoStartService(false);
-        const QDBusMessage reply = bus.call(show, QDBus::Block, kCallTimeoutMs);
+        // With the token our launcher gave us, the running board's window may take the focus on Wayland; a board
+        // that does not know the call yet is only shown.
+        QDBusMessage reply;
+        if (!activationToken.isEmpty())
+            reply = callBoard(bus, QStringLiteral("ShowWindowWithToken"), {activationToken});
+        if (activationToken.isEmpty() || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+            reply = callBoard(bus, QStringLiteral("ShowWindow"), {});
         if (reply.type() == QDBusMessage::ReplyMessage)
             return {StartOutcome::HandedOver, {}};
         lastError = reply.errorMessage();

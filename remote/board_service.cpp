@@ -36,10 +36,26 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, ButtonEntry& entr
     return argument;
 }
 
+QDBusArgument& operator<<(QDBusArgument& argument, const ShortcutKeyEntry& entry)
+{
+    argument.beginStructure();
+    argument << entry.button << entry.id << entry.key;
+    argument.endStructure();
+    return argument;
+}
+
 QDBusArgument& operator<<(QDBusArgument& argument, const SourceEntry& entry)
 {
     argument.beginStructure();
     argument << entry.name << entry.description;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ShortcutKeyEntry& entry)
+{
+    argument.beginStructure();
+    argument >> entry.button >> entry.id >> entry.key;
     argument.endStructure();
     return argument;
 }
@@ -58,6 +74,8 @@ void registerBusTypes()
     qDBusRegisterMetaType<SourceList>();
     qDBusRegisterMetaType<ButtonEntry>();
     qDBusRegisterMetaType<ButtonList>();
+    qDBusRegisterMetaType<ShortcutKeyEntry>();
+    qDBusRegisterMetaType<ShortcutKeyList>();
 }
 
 QString invalidButtonMessage(int button) { return QString::fromStdString(invalidButtonText(button)); }
@@ -82,9 +100,16 @@ void BoardService::Stop() { m_actions.stop(); }
 
 void BoardService::ToggleWindow() { m_actions.toggleWindow(); }
 
-void BoardService::ShowWindow() { m_actions.showWindow(); }
+void BoardService::ShowWindow() { m_actions.showWindow(QString()); }
+
+void BoardService::ShowWindowWithToken(const QString& activation_token) { m_actions.showWindow(activation_token); }
 
 ButtonList BoardService::Buttons() { return m_actions.buttons(); }
+
+ShortcutKeyList BoardService::ShortcutKeys()
+{
+    return m_actions.shortcutKeys ? m_actions.shortcutKeys() : ShortcutKeyList();
+}
 
 bool BoardService::windowVisible() const { return m_actions.windowVisible(); }
 

@@ -31,11 +31,23 @@ struct SourceEntry {
 };
 using SourceList = QList<SourceEntry>;
 
+// One global shortcut with the key the desktop gave it ("" for none); button 0 when it plays no sound button.
+struct ShortcutKeyEntry {
+    int button = 0;
+    QString id;
+    QString key;
+    bool operator==(const ShortcutKeyEntry&) const = default;
+};
+using ShortcutKeyList = QList<ShortcutKeyEntry>;
+
 QDBusArgument& operator<<(QDBusArgument& argument, const ButtonEntry& entry);
 const QDBusArgument& operator>>(const QDBusArgument& argument, ButtonEntry& entry);
+QDBusArgument& operator<<(QDBusArgument& argument, const ShortcutKeyEntry& entry);
+const QDBusArgument& operator>>(const QDBusArgument& argument, ShortcutKeyEntry& entry);
 QDBusArgument& operator<<(QDBusArgument& argument, const SourceEntry& entry);
 const QDBusArgument& operator>>(const QDBusArgument& argument, SourceEntry& entry);
-// Makes ButtonEntry and ButtonList known to Qt D-Bus; call before the first call that carries them.
+// Makes ButtonEntry, SourceEntry, ShortcutKeyEntry and their lists known to Qt D-Bus; call before the first call that
+// carries them.
 void registerBusTypes();
 
 // What the board does for each call: the very routines its controls and shortcuts run.
@@ -43,7 +55,7 @@ struct BoardActions {
     std::function<void(int button)> play;
     std::function<void()> stop;
     std::function<void()> toggleWindow;
-    std::function<void()> showWindow;
+    std::function<void(const QString& activationToken)> showWindow; // token "" when the caller had none
     std::function<bool()> windowVisible;
     std::function<ButtonList()> buttons;
     // The board's microphone.
@@ -52,6 +64,7 @@ struct BoardActions {
     std::function<bool()> muted;
     std::function<void(bool)> setMuted;
     std::function<SourceList()> microphoneSources;
+    std::function<ShortcutKeyList()> shortcutKeys; // none: an empty list
 };
 
 // The object behind the bus interface (the adaptor generated from io.github.qinglan.sfx.Board.xml forwards to it).
@@ -69,7 +82,9 @@ public:
     void Stop();
     void ToggleWindow();
     void ShowWindow();
+    void ShowWindowWithToken(const QString& activation_token);
     ButtonList Buttons();
+    ShortcutKeyList ShortcutKeys();
     bool windowVisible() const;
     SourceList MicrophoneSources();
     bool microphoneEnabled() const;
@@ -98,3 +113,4 @@ bool serveBoardOnOwnThread(BoardActions actions, QDBusConnection bus, QString* e
 
 Q_DECLARE_METATYPE(remote::ButtonEntry)
 Q_DECLARE_METATYPE(remote::SourceEntry)
+Q_DECLARE_METATYPE(remote::ShortcutKeyEntry)

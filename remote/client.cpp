@@ -5,7 +5,9 @@
 
 #include <dbus/dbus.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,39 @@ public:
         return true;
     }
     std::string error() const { return m_error.message != nullptr ? m_error.message : "unknown error"; }
+
+    // ShowWindowWithToken with the activation token our launcher gave us, so that on Wayland the board's window may
+    // take the focus. False when there is no token or the board did not take it (an older board): ShowWindow then.
+    bool showWithActivationToken()
+    {
+        const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+        if (token == nullptr || *token == '\0' || !dbus_validate_utf8(token, nullptr))
+            return false;
+        DBusMessage* message =
+            dbus_message_new_method_call(kServiceName, kObjectPath, kInterfaceName, "ShowWindowWithToken");
+        if (message == nullptr)
+            return false;
+        dbus_message_set_auto_start(message, FALSE);
+        dbus_message_append_args(message, DBUS_TYPE_STRING, &token, DBUS_TYPE_INVALID);
+        DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_connection, message, kCallTimeoutMs, nullptr);
+        dbus_message_unref(message);
+        if (reply == nullptr)
+            return false;
+        dbus_message_unref(reply);
+        return true;
+    }
+
+    // A method without arguments that an older board may lack: its reply, or nullptr without a word.
+    DBusMessage* callQuietly(const char* method)
+    {
+        DBusMessage* message = dbus_message_new_method_call(kServiceName, kObjectPath, kInterfaceName, method);
+        if (message == nullptr)
+            return nullptr;
+        dbus_message_set_auto_start(message, FALSE);
+        DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_connection, message, kCallTimeoutMs, nullptr);
+        dbus_message_unref(message);
+        return reply;
+    }
 
     // Calls one method of the board, with an int argument when button is not 0; on failure says why on err and gives
     // the exit status in *status. The reply, when there is one, belongs to the caller.
@@ -161,6 +196,33 @@ bool readButtons(DBusMessage* reply, std::vector<ButtonEntry>* buttons)
     return true;
 }
 
+// The keys the desktop gave the sound buttons' shortcuts, by button, from a ShortcutKeys reply, a(iss): button, id,
+// key. "none" for a shortcut the desktop gave no key.
+std::map<int, std::string> readShortcutKeys(DBusMessage* reply)
+{
+    std::map<int, std::string> keys;
+    if (std::strcmp(dbus_message_get_signature(reply), "a(iss)") != 0)
+        return keys;
+    DBusMessageIter top;
+    DBusMessageIter array;
+    dbus_message_iter_init(reply, &top);
+    dbus_message_iter_recurse(&top, &array);
+    while (dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT) {
+        DBusMessageIter fields;
+        dbus_message_iter_recurse(&array, &fields);
+        dbus_int32_t button = 0;
+        const char* key = nullptr;
+        dbus_message_iter_get_basic(&fields, &button);
+        dbus_message_iter_next(&fields);
+        dbus_message_iter_next(&fields); // the id
+        dbus_message_iter_get_basic(&fields, &key);
+        if (button != 0)
+            keys[button] = *key != '\0' ? key : "none";
+        dbus_message_iter_next(&array);
+    }
+    return keys;
+}
+
 } // namespace
 
 int runAction(const CommandLine& line, std::FILE* out, std::FILE* err)
@@ -196,6 +258,8 @@ int runAction(const CommandLine& line, std::FILE* out, std::FILE* err)
                          : line.command == Command::Toggle ? "ToggleWindow"
                          : line.command == Command::Show   ? "ShowWindow"
                                                            : nullptr;
+    if (line.command == Command::Show && bus.showWithActivationToken())
+        return kExitDone;
     if (simple != nullptr) {
         DBusMessage* reply = bus.call(simple, 0, err, &status);
         if (reply == nullptr)
@@ -219,21 +283,30 @@ int runAction(const CommandLine& line, std::FILE* out, std::FILE* err)
             return kExitNoBoard;
         }
         if (line.command == Command::List) {
+            // Where the desktop has the last word on the keys, the key it gave a button's shortcut.
+            std::map<int, std::string> keys;
+            if (DBusMessage* keyReply = bus.callQuietly("ShortcutKeys")) {
+                keys = readShortcutKeys(keyReply);
+                dbus_message_unref(keyReply);
+            }
             std::string text;
-            // A button with a sound file of the user's shows it in a third column.
+            // A button with a sound file of the user's shows it in a third column, the desktop's key in a fourth.
             for (const ButtonEntry& entry : buttons) {
                 text += std::to_string(entry.number) + "\t" + entry.caption;
-                text += entry.ownFile.empty() ? "\n" : "\t" + entry.ownFile + "\n";
+                const auto key = keys.find(entry.number);
+                if (key != keys.end())
+                    text += "\t" + entry.ownFile + "\t" + key->second;
+                else if (!entry.ownFile.empty())
+                    text += "\t" + entry.ownFile;
+                text += "\n";
             }
             print(out, text);
             return kExitDone;
         }
-        for (const ButtonEntry& entry : buttons) {
-            if (entry.caption == line.caption) {
-                button = entry.number;
-                break;
-            }
-        }
+        std::vector<ButtonCaption> captions;
+        for (const ButtonEntry& entry : buttons)
+            captions.push_back({entry.number, entry.caption});
+        button = buttonWithCaption(captions, line.caption);
         if (button == 0)
             return badArguments(err, "No sound button has the caption '" + line.caption + "' (--list shows them).");
     }

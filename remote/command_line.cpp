@@ -76,7 +76,34 @@ bool toInt(const std::string& text, int* value)
     return true;
 }
 
-enum Slot { kPlay, kStop, kToggle, kShow, kList, kHelp, kVersion, kShortcuts, kMic, kMute, kUnmute, kSlots };
+// A caption without the function key named at its end ("段子笑声" for "段子笑声F5"); as it is when it names none.
+std::string_view withoutKeyHint(std::string_view caption)
+{
+    for (int key = 1; key <= 24; ++key) {
+        std::string hint = "F"; // appended: GCC 12 warns falsely (-Wrestrict) on "F" + std::string&&
+        hint += std::to_string(key);
+        if (caption.size() > hint.size() && caption.ends_with(hint))
+            return caption.substr(0, caption.size() - hint.size());
+    }
+    return caption;
+}
+
+enum Slot {
+    kPlay,
+    kStop,
+    kToggle,
+    kShow,
+    kList,
+    kHelp,
+    kVersion,
+    kShortcuts,
+    kRegister,
+    kUnregister,
+    kMic,
+    kMute,
+    kUnmute,
+    kSlots
+};
 
 struct Option {
     std::string_view name;
@@ -84,21 +111,18 @@ struct Option {
     bool takesValue;
 };
 
+// clang-format off
 constexpr Option kOptions[] = {
-    {"play", kPlay, true},
-    {"stop", kStop, false},
-    {"toggle", kToggle, false},
-    {"show", kShow, false},
-    {"list", kList, false},
-    {"help", kHelp, false},
-    {"h", kHelp, false},
-    {"version", kVersion, false},
-    {"shortcuts", kShortcuts, true},
+    {"play", kPlay, true},  {"stop", kStop, false},       {"toggle", kToggle, false},
+    {"show", kShow, false}, {"list", kList, false},       {"help", kHelp, false},
+    {"h", kHelp, false},    {"version", kVersion, false}, {"shortcuts", kShortcuts, true},
+    {"register-shortcuts", kRegister, false}, {"unregister-shortcuts", kUnregister, false},
     // The board's microphone.
     {"mic", kMic, true},
     {"mute", kMute, false},
     {"unmute", kUnmute, false},
 };
+// clang-format on
 
 } // namespace
 
@@ -109,6 +133,7 @@ std::string usageText()
            "\n"
            "Actions:\n"
            "  --play N|CAPTION  play sound button N (1 to 90), or the first button with that caption\n"
+           "                    (the key at its end, as in F5, may be left out)\n"
            "  --stop            stop the effect that is playing\n"
            "  --toggle          hide the window, or show it when hidden\n"
            "  --show            show and raise the window\n"
@@ -118,13 +143,28 @@ std::string usageText()
            "  --help            print this text\n"
            "  --version         print the program's version\n"
            "\n"
-           "Exit status: 0 done, 1 no board is running, 2 bad arguments.\n";
+           "GNOME without the global-shortcuts portal (before GNOME 48):\n"
+           "  --register-shortcuts    make the board's shortcuts GNOME custom shortcuts\n"
+           "  --unregister-shortcuts  remove the custom shortcuts the board made\n"
+           "\n"
+           "Exit status: 0 done, 1 no board is running (or not GNOME), 2 bad arguments.\n";
 }
 
 std::string invalidButtonText(int button)
 {
     return "There is no sound button " + std::to_string(button) + ": the buttons are numbered " +
            std::to_string(kFirstButton) + " to " + std::to_string(kLastButton) + ".";
+}
+
+int buttonWithCaption(const std::vector<ButtonCaption>& buttons, const std::string& caption)
+{
+    for (const bool whole : {true, false}) {
+        for (const ButtonCaption& button : buttons) {
+            if ((whole ? std::string_view(button.caption) : withoutKeyHint(button.caption)) == caption)
+                return button.number;
+        }
+    }
+    return 0;
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
@@ -171,11 +211,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     if (!positional.empty())
         return invalid("Unexpected argument '" + positional.front() + "'.");
 
+    // clang-format off
     constexpr std::pair<Slot, Command> kActions[] = {
-        {kPlay, Command::Play}, {kStop, Command::Stop},     {kToggle, Command::Toggle},   {kShow, Command::Show},
-        {kList, Command::List}, {kHelp, Command::Help},     {kVersion, Command::Version}, {kMic, Command::Microphone},
-        {kMute, Command::Mute}, {kUnmute, Command::Unmute},
+        {kPlay, Command::Play}, {kStop, Command::Stop}, {kToggle, Command::Toggle},   {kShow, Command::Show},
+        {kList, Command::List}, {kHelp, Command::Help}, {kVersion, Command::Version},
+        {kRegister, Command::RegisterShortcuts}, {kUnregister, Command::UnregisterShortcuts},
+        {kMic, Command::Microphone}, {kMute, Command::Mute}, {kUnmute, Command::Unmute},
     };
+    // clang-format on
     CommandLine line;
     std::size_t given = 0;
     for (const auto& [slot, command] : kActions) {

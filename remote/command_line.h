@@ -24,7 +24,9 @@ enum class Command {
     Microphone, // --mic=on|off: micOn says which
     Mute,
     Unmute,
-    Invalid, // bad arguments: error says why
+    RegisterShortcuts,   // the board's shortcuts as the desktop's own custom shortcuts (GNOME), no board needed
+    UnregisterShortcuts, // removes exactly those
+    Invalid,             // bad arguments: error says why
 };
 
 struct CommandLine {
@@ -45,5 +47,14 @@ std::string usageText();
 
 // The message that names the valid button range, for the bus error and the command line alike.
 std::string invalidButtonText(int button);
+
+struct ButtonCaption {
+    int number = 0;
+    std::string caption; // UTF-8, as the board shows it
+};
+
+// The button that --play CAPTION names: the first whose caption is caption, else the first whose caption is caption
+// followed by the key that plays it ("段子笑声" names "段子笑声F5"); 0 when none does.
+int buttonWithCaption(const std::vector<ButtonCaption>& buttons, const std::string& caption);
 
 } // namespace remote

@@ -16,7 +16,9 @@
 extern "C" {
 #endif
 
-#if defined(QLAUDIO_BUILDING)
+#if defined(QLAUDIO_BUILDING) && defined(_WIN32)
+#define QLAUDIO_API __declspec(dllexport)
+#elif defined(QLAUDIO_BUILDING)
 #define QLAUDIO_API __attribute__((visibility("default")))
 #else
 #define QLAUDIO_API

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace qlaudio {
 
@@ -20,5 +21,9 @@ public:
     // Back to the first sample.
     virtual bool rewind() = 0;
 };
+
+// A sound file on disk (path in UTF-8), told by its contents; nullptr when it is missing, unreadable or not audio
+// that this platform's file decoder reads (libsndfile's formats on Linux, WAV on Windows).
+std::unique_ptr<Decoder> openFileDecoder(const char* path);
 
 } // namespace qlaudio

@@ -44,8 +44,10 @@ public:
     virtual void wake() {}
 };
 
-// The output in use: PipeWire's own when its server answers, else SDL's. QLAUDIO_OUTPUT=pipewire|sdl forces one.
+// The output in use, chosen once by chooseOutput(): on Linux PipeWire's own when its server answers, else SDL's
+// (QLAUDIO_OUTPUT=pipewire|sdl forces one); on Windows WASAPI.
 Output& systemOutput();
+Output& chooseOutput();
 Output& sdlOutput();
 Output& pipewireOutput();
 // True when a PipeWire server answers (the connection is kept for pipewireOutput()).

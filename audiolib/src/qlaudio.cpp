@@ -3,7 +3,6 @@
 
 #include "mp3_decoder.h"
 #include "output.h"
-#include "sndfile_decoder.h"
 #include "stream.h"
 
 #include <algorithm>
@@ -80,19 +79,6 @@ struct Library {
     std::atomic<size_t> slotsInUse{0};
     std::atomic<uint64_t> callbackSeq{0};
 };
-
-Output& chooseOutput()
-{
-    const char* forced = std::getenv("QLAUDIO_OUTPUT");
-    if (forced && std::strcmp(forced, "sdl") == 0)
-        return sdlOutput();
-    if (forced && std::strcmp(forced, "pipewire") == 0)
-        return pipewireOutput();
-    // A driver chosen for SDL (its disk and dummy drivers in tests, or the user's pick) goes through SDL.
-    if (std::getenv("SDL_AUDIODRIVER"))
-        return sdlOutput();
-    return pipewireServerAnswers() ? pipewireOutput() : sdlOutput();
-}
 
 // Never destroyed: a call from a detached thread or the device thread may come during process exit.
 Library& lib()
@@ -389,7 +375,7 @@ QlStream BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint6
     if (fromMemory)
         decoder = Mp3Decoder::open(static_cast<const uint8_t*>(file) + offset, length);
     else
-        decoder = SndfileDecoder::open(static_cast<const char*>(file));
+        decoder = openFileDecoder(static_cast<const char*>(file));
     if (!decoder)
         return 0;
     std::lock_guard lock(l.mutex);

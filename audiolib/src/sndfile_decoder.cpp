@@ -261,4 +261,6 @@ bool SndfileDecoder::rewind()
     return true;
 }
 
+std::unique_ptr<Decoder> openFileDecoder(const char* path) { return SndfileDecoder::open(path); }
+
 } // namespace qlaudio

@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     actions.play = [&player](int button) { player.playClip(assets::clipBlob(button)); };
     actions.stop = [&player] { player.stopPlayback(); };
     actions.toggleWindow = [] {};
-    actions.showWindow = [] {};
+    actions.showWindow = [](const QString&) {};
     actions.windowVisible = [] { return true; };
     actions.buttons = [] { return remote::ButtonList{}; };
     remote::BoardService service(actions);

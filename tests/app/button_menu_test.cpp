@@ -11,15 +11,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <filesystem>
@@ -74,6 +79,44 @@ public:
     int channelStop(playback::StreamHandle) override { return 1; }
     int streamFree(playback::StreamHandle) override { return 1; }
     int channelSetAttribute(playback::StreamHandle, std::uint32_t, float) override { return 1; }
+};
+
+// A disk that stops answering, mounted for one test: the fault tests' FUSE file system, whose opens and reads wait
+// while hold() is in force.
+struct SlowDisk {
+    QTemporaryDir dir;
+    QProcess fs;
+
+    SlowDisk()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("source"));
+        QDir(dir.path()).mkpath(QStringLiteral("disk"));
+        answer();
+        fs.start(QStringLiteral(QL_SLOW_FS), {source(), control(), disk()});
+    }
+    ~SlowDisk()
+    {
+        answer();
+        QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), disk()});
+        fs.terminate();
+        fs.waitForFinished();
+    }
+    bool mounted() const
+    {
+        QFile mounts(QStringLiteral("/proc/self/mounts"));
+        return mounts.open(QIODevice::ReadOnly) && mounts.readAll().contains((" " + disk() + " ").toUtf8());
+    }
+    QString source() const { return dir.filePath(QStringLiteral("source")); }
+    QString disk() const { return dir.filePath(QStringLiteral("disk")); }
+    QString control() const { return dir.filePath(QStringLiteral("delays")); }
+    void setDelays(const char* delays) const
+    {
+        QFile file(control());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(delays);
+    }
+    void hold() const { setDelays("-1 -1\n"); }
+    void answer() const { setDelays("0 0\n"); }
 };
 
 // A 16-bit mono PCM WAV of a short ramp.
@@ -167,7 +210,11 @@ private slots:
     void soundChosenInTheDialogPlaysAndIsRestored();
     void fileThatIsNotAudioIsRefusedWithAMessage();
     void droppedFileGoesOnTheButton();
+    void droppedLinkThatNamesNoFileIsRefused_data();
+    void droppedLinkThatNamesNoFileIsRefused();
+    void namesWithMarkupAreShownAsTheyAre();
     void fileGoneAtStartLeavesTheButtonSilentWithTheReason();
+    void fileOnADiskThatHangsHoldsUpNothingAndTheTooltipSaysWhy();
 };
 
 void ButtonMenuTest::itemsApply_data()
@@ -264,7 +311,7 @@ void ButtonMenuTest::soundChosenInTheDialogPlaysAndIsRestored()
     QCOMPARE(ownSoundFile(w.program, 7), w.file(QStringLiteral("笑声.wav")));
     QCOMPARE(ownSoundFile(w.program, 8), QString());
     w.button(7)->click();
-    QCOMPARE(w.audio.made, QStringList{QStringLiteral("file:") + w.file(QStringLiteral("笑声.wav"))});
+    QTRY_COMPARE(w.audio.made, QStringList{QStringLiteral("file:") + w.file(QStringLiteral("笑声.wav"))});
 
     // A program started afresh finds the choice.
     playback::ButtonSounds restarted(w.settings());
@@ -320,6 +367,76 @@ void ButtonMenuTest::droppedFileGoesOnTheButton()
     QCOMPARE(target->toolTip(), QStringLiteral("a.wav"));
 }
 
+void ButtonMenuTest::droppedLinkThatNamesNoFileIsRefused_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::newRow("no path") << "file:";
+    QTest::newRow("no path, a query") << "file:?x";
+    QTest::newRow("no path, a fragment") << "file:#x";
+    QTest::newRow("relative path") << "file:a.wav";
+    QTest::newRow("a folder") << "file:///";
+}
+
+void ButtonMenuTest::droppedLinkThatNamesNoFileIsRefused()
+{
+    QFETCH(QString, link);
+    OwnSoundWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    write(w.file(QStringLiteral("a.wav")), wav());
+    QVERIFY(QDir::setCurrent(w.dir.path())); // a relative path must not be taken against the current folder
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), link.toUtf8() + "\r\n");
+    QPushButton* target = w.button(3);
+    const QPoint at = target->rect().center();
+
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = w.window.findChild<QMessageBox*>(QStringLiteral("音效提示"))) && box->isVisible());
+    box->accept();
+    QVERIFY(!w.sounds.ownSound(3));
+    QCOMPARE(target->toolTip(), QString());
+    QVERIFY(!QFile::exists(QString::fromStdString(w.settings().string())));
+}
+
+void ButtonMenuTest::namesWithMarkupAreShownAsTheyAre()
+{
+    OwnSoundWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    const QString sound = QStringLiteral("<b>x &amp; y.wav");
+    const QString text = QStringLiteral("<i>y.mp3");
+    write(w.file(sound), wav());
+    write(w.file(text), "just text\n");
+    // What a label or tooltip shows of a text: markup when Qt takes it for rich text.
+    auto shown = [](const QString& label) {
+        QTextDocument document;
+        if (Qt::mightBeRichText(label))
+            document.setHtml(label);
+        else
+            document.setPlainText(label);
+        return document.toPlainText();
+    };
+
+    applyOwnSound(w.window, w.program, 4, w.file(sound).toStdString());
+    QCOMPARE(shown(w.button(4)->toolTip()), sound);
+    QVERIFY(QFile::rename(w.file(sound), w.file(QStringLiteral("moved.wav"))));
+    refreshSoundButton(w.window, w.program, 4);
+    QTRY_VERIFY2(shown(w.button(4)->toolTip()).startsWith(sound + QLatin1Char('\n')),
+                 qPrintable(w.button(4)->toolTip()));
+
+    applyOwnSound(w.window, w.program, 5, w.file(text).toStdString());
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = w.window.findChild<QMessageBox*>(QStringLiteral("音效提示"))) && box->isVisible());
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QVERIFY2(label->text().contains(text), qPrintable(label->text()));
+    box->accept();
+}
+
 void ButtonMenuTest::fileGoneAtStartLeavesTheButtonSilentWithTheReason()
 {
     {
@@ -335,13 +452,13 @@ void ButtonMenuTest::fileGoneAtStartLeavesTheButtonSilentWithTheReason()
         connectWindowEvents(window, program);
         setUpOwnSounds(window, program);
         auto* button = window.control<QPushButton>(QStringLiteral("按钮5"));
-        QVERIFY2(button->toolTip().startsWith(QLatin1String("a.wav\n")), qPrintable(button->toolTip()));
+        QTRY_VERIFY2(button->toolTip().startsWith(QLatin1String("a.wav\n")), qPrintable(button->toolTip()));
         QVERIFY(button->toolTip().contains(
             QString::fromStdString(playback::soundFileProblemText(playback::SoundFileProblem::Missing))));
         w.audio.made.clear();
         w.audio.made << QStringLiteral("ignored");
         button->click(); // asks the library, which refuses: nothing plays, nothing breaks
-        QCOMPARE(w.audio.made.size(), 2);
+        QTRY_COMPARE(w.audio.made.size(), 2);
         QVERIFY(sounds.ownSound(5)); // the entry stays for when the file comes back
         QTest::qWait(20);
         QVERIFY(button->toolTip().startsWith(QLatin1String("a.wav\n")));
@@ -350,6 +467,41 @@ void ButtonMenuTest::fileGoneAtStartLeavesTheButtonSilentWithTheReason()
         button->click();
         QTRY_COMPARE(button->toolTip(), QStringLiteral("a.wav"));
     }
+}
+
+void ButtonMenuTest::fileOnADiskThatHangsHoldsUpNothingAndTheTooltipSaysWhy()
+{
+    if (QStringLiteral(QL_SLOW_FS).isEmpty())
+        QSKIP("built without libfuse3-dev (tools/install-deps.sh --test installs it)");
+    if (!QFile::exists(QStringLiteral("/dev/fuse")))
+        QSKIP("no /dev/fuse on this machine: FUSE file systems cannot be mounted");
+    SlowDisk disk;
+    QTRY_VERIFY(disk.mounted());
+    write(disk.source() + QStringLiteral("/slow.wav"), wav());
+    const std::string slow = (disk.disk() + QStringLiteral("/slow.wav")).toStdString();
+    OwnSoundWindow w;
+    QCOMPARE(w.sounds.choose(5, slow), playback::SoundFileProblem::None);
+
+    disk.hold();
+    // Started afresh with the disk hanging: the check at start-up waits for nothing.
+    playback::ButtonSounds sounds(w.settings());
+    Program program = w.program;
+    program.buttonSounds = &sounds;
+    MainWindow window;
+    connectWindowEvents(window, program);
+    QElapsedTimer timer;
+    timer.start();
+    setUpOwnSounds(window, program);
+    QCOMPARE_LT(timer.elapsed(), 500);
+    auto* button = window.control<QPushButton>(QStringLiteral("按钮5"));
+    const QString why =
+        QString::fromStdString(playback::soundFileProblemText(playback::SoundFileProblem::NotAnswering));
+    QTRY_VERIFY2_WITH_TIMEOUT(button->toolTip() == QStringLiteral("slow.wav\n%1，这个按钮暂时不发声").arg(why),
+                              qPrintable(button->toolTip()), 5000);
+
+    // The disk answers at last: so does the tooltip.
+    disk.answer();
+    QTRY_COMPARE_WITH_TIMEOUT(button->toolTip(), QStringLiteral("slow.wav"), 5000);
 }
 
 int main(int argc, char** argv)

@@ -3,6 +3,7 @@
 // a combination through the real hotkey table, and the stored combinations bound again at start.
 #include "../playback/fake_audio_api.h"
 #include "button_menu.h"
+#include "desktop_keys.h"
 #include "hotkey_table.h"
 #include "ini_file.h"
 #include "main_window.h"
@@ -201,6 +202,7 @@ private slots:
     void dialogCaptures();
     void menuStoresAndBindsAndClearGivesTheFileBack();
     void storedShortcutsAreBoundAtStartAndBadOnesLeftInTheFile();
+    void tooltipsShowTheKeysTheDesktopGave();
 };
 
 void OwnShortcutsTest::dialogCaptures_data()
@@ -358,6 +360,37 @@ void OwnShortcutsTest::storedShortcutsAreBoundAtStartAndBadOnesLeftInTheFile()
     QVERIFY2(lines[0].contains(QStringLiteral("按钮8=Ctrl+Alt+Bogus")), qPrintable(lines[0]));
     QVERIFY2(lines[1].contains(QStringLiteral("F5 已用于 播放 段子笑声")), qPrintable(lines[1]));
     QVERIFY2(lines[2].contains(QStringLiteral("Ctrl+Alt+K 已用于 按钮7 激烈掌声")), qPrintable(lines[2]));
+}
+
+void OwnShortcutsTest::tooltipsShowTheKeysTheDesktopGave()
+{
+    Board board;
+    board.program.buttonShortcuts[7] = hotkeys::parseCombination("Ctrl+Alt+K");
+    auto tooltip = [&board](const char* control) {
+        return board.window.control<QPushButton>(QString::fromUtf8(control))->toolTip();
+    };
+    const QString none = QStringLiteral("桌面没有给它分配快捷键（可在桌面的快捷键设置里分配）");
+    // (keys the desktop reported, control, tooltip); no keys: no desktop has a say, the captions tell.
+    const hotkeys::DesktopKeys given{
+        {"play-clip-1", "F5"}, {"play-clip-2", ""}, {"stop", "Ctrl+F4"}, {"play-button-7", "Meta+K"}};
+    const struct {
+        hotkeys::DesktopKeys keys;
+        const char* control;
+        QString tooltip;
+    } cases[] = {
+        {given, "按钮1", QStringLiteral("快捷键（桌面分配）：F5")},
+        {given, "按钮2", none},
+        {given, "按钮3", none}, // asked for, not in the desktop's answer
+        {given, "按钮6", QString()},
+        {given, "按钮7", QStringLiteral("快捷键（桌面分配）：Meta+K")},
+        {given, "超级按钮1", QStringLiteral("快捷键（桌面分配）：Ctrl+F4")},
+        {{}, "按钮1", QString()},
+        {{}, "超级按钮1", QString()},
+    };
+    for (const auto& c : cases) {
+        showDesktopKeys(board.window, board.program, c.keys);
+        QCOMPARE(tooltip(c.control), c.tooltip);
+    }
 }
 
 QTEST_MAIN(OwnShortcutsTest)

@@ -3,7 +3,10 @@
 program's calls here. Every shortcut the program binds is recorded; a test asks for the record and makes a shortcut
 fire through the test-only interface io.github.qinglan.sfx.PortalTest.
 
-    portal_backend.py BUS_NAME accept|decline
+    portal_backend.py BUS_NAME accept|decline|empty|drop:ID
+
+accept binds every shortcut, decline declines, empty answers success with an empty list (a desktop that read none
+of them), drop:ID binds all but ID.
 """
 import json
 import sys
@@ -42,20 +45,30 @@ class Backend(dbus.service.Object):
         self.answer = answer
         self.sessions = {}
         self.created = []  # session handles in the order they were made
+        self.offered = []  # per session: the shortcuts CreateSession's options carried, as binds records them
         self.binds = []  # one entry per BindShortcuts call: [[id, description, preferred_trigger], ...]
 
     @dbus.service.method(IMPL, in_signature="oosa{sv}", out_signature="ua{sv}")
     def CreateSession(self, handle, session_handle, app_id, options):
         self.sessions[str(session_handle)] = Session(self.bus, session_handle, self)
         self.created.append(str(session_handle))
+        self.offered.append(self.entries(options.get("shortcuts", [])))
         return dbus.UInt32(0), dbus.Dictionary({}, signature="sv")
+
+    @staticmethod
+    def entries(shortcuts):
+        return [[str(i), str(p.get("description", "")), str(p.get("preferred_trigger", ""))] for i, p in shortcuts]
 
     @dbus.service.method(IMPL, in_signature="ooa(sa{sv})sa{sv}", out_signature="ua{sv}")
     def BindShortcuts(self, handle, session_handle, shortcuts, parent_window, options):
-        bound = [[str(i), str(p.get("description", "")), str(p.get("preferred_trigger", ""))] for i, p in shortcuts]
+        bound = self.entries(shortcuts)
         self.binds.append(bound)
         if self.answer == "decline":
             return dbus.UInt32(1), dbus.Dictionary({}, signature="sv")
+        if self.answer == "empty":
+            bound = []
+        elif self.answer.startswith("drop:"):
+            bound = [entry for entry in bound if entry[0] != self.answer[len("drop:"):]]
         result = dbus.Array([dbus.Struct((i, dbus.Dictionary({"description": d, "trigger_description": t},
                                                               signature="sv"))) for i, d, t in bound],
                             signature="(sa{sv})")
@@ -80,7 +93,8 @@ class Backend(dbus.service.Object):
     @dbus.service.method(TEST, in_signature="", out_signature="s")
     def Record(self):
         """What the program did: the sessions it made and every list of shortcuts it bound, as JSON."""
-        return json.dumps({"sessions": self.created, "open": list(self.sessions), "binds": self.binds})
+        return json.dumps({"sessions": self.created, "open": list(self.sessions), "binds": self.binds,
+                           "offered": self.offered})
 
     @dbus.service.method(TEST, in_signature="s", out_signature="")
     def Press(self, shortcut_id):

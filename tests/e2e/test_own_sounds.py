@@ -1,20 +1,35 @@
 # SPDX-License-Identifier: MIT
-"""Sound files of the user's own on the buttons: chosen through the button's menu and the file dialog, every format
-heard on the picked output at its own pitch, kept over a restart beside the device setting, and files that went away,
-are not audio, or last half an hour."""
+"""Sound files of the user's own on the buttons: chosen through the button's menu and the file dialog or dropped from
+another program, every format heard on the picked output at its own pitch, kept over a restart beside the device
+setting whatever their names hold, and files that went away, are not audio, or last half an hour; links that name no
+file."""
 import array
 import math
 import os
 import subprocess
+import shutil
 import time
 import unittest
+import urllib.parse
 import wave
+
+import dbus
 
 from harness import STOP_BUTTON, E2ETest, Capture, dominant_tone, loud, read_bytes, run, sound_button_centre, wait_for
 
 # The settings file as the Windows build leaves it: GBK, CR LF, a section of its own besides the device.
 SETTINGS = "[设置]\r\n通道=2\r\n\r\n[窗口]\r\n位置=10,20\r\n".encode("gbk")
 TONES = {"wav": 440, "flac": 660, "ogg": 880, "opus": 1100, "mp3": 1320}
+DRAG_SOURCE = os.environ.get("QL_DRAG_SOURCE", "")
+REFUSAL = "^无法更换音效$"
+
+
+def button_centre(number):
+    return sound_button_centre((number - 1) // 5, (number - 1) % 5)
+
+
+def visible_window(name):
+    return run("xdotool", "search", "--onlyvisible", "--name", name, check=False).stdout.split()
 
 
 def make_tone(folder, kind, seconds=1.5):
@@ -64,6 +79,35 @@ class OwnSounds(E2ETest):
         run("xdotool", "type", "--delay", "5", path)
         run("xdotool", "key", "Return")
         self.assertTrue(wait_for(lambda: not dialog(), 10), "the sound dialog did not take the file")
+
+    def drop(self, p, link, point):
+        """Drags link out of another program's window, as from a file manager, and drops it on point of the board:
+        real pointer moves and the X drag-and-drop protocol between two programs. Returns the source's answer."""
+        source = subprocess.Popen([DRAG_SOURCE, "900", "600", link], stdout=subprocess.PIPE, text=True, env=p.env)
+        self.addCleanup(source.stdout.close)
+        self.addCleanup(source.wait, 10)
+        self.addCleanup(source.kill)
+        self.assertEqual(source.stdout.readline().strip(), "ready")
+        self.assertTrue(wait_for(lambda: run("xdotool", "search", "--onlyvisible", "--pid", str(source.pid), "--name",
+                                              "ql-drag-source", check=False).stdout.strip()))
+        x, y = p.origin()
+        target = (x + point[0], y + point[1])
+        run("xdotool", "mousemove", "930", "630", "mousedown", "1")
+        for step in range(1, 11):
+            run("xdotool", "mousemove", str(930 + (target[0] - 930) * step // 10),
+                str(630 + (target[1] - 630) * step // 10))
+            time.sleep(0.03)
+        time.sleep(0.2)
+        run("xdotool", "mousemove", str(target[0] + 1), str(target[1] + 1))
+        time.sleep(0.2)
+        run("xdotool", "mouseup", "1")
+        return source.stdout.readline().strip()
+
+    def dismiss(self, title):
+        """Answers the message box of that title with Enter, as a user does."""
+        self.assertTrue(wait_for(lambda: visible_window(title)), f"no box {title}")
+        run("xdotool", "windowfocus", "--sync", visible_window(title)[0], "key", "Return")
+        self.assertTrue(wait_for(lambda: not visible_window(title)))
 
     def heard(self, p, point, seconds=1.0):
         """What sink2 plays after a click on point; whatever played before is stopped first."""
@@ -130,6 +174,69 @@ class OwnSounds(E2ETest):
         # The file comes back: the entry was kept, and the button plays it.
         os.rename(moved + ".away", moved)
         self.assertEqual(dominant_tone(self.heard(p, sound_button_centre(1, 1)), TONES.values()), 660)
+
+    def test_a_dropped_link_that_names_no_file_is_refused_and_the_board_runs_on(self):
+        p = self.start()
+        before = read_bytes(p.settings)
+        for link in ("file:", "file:?x", "file:#x"):
+            with self.subTest(link):
+                self.assertEqual(self.drop(p, link, button_centre(3)), "dropped")
+                self.dismiss(REFUSAL)
+                self.assertIsNone(p.process.poll(), p.stderr())
+        self.assertEqual(read_bytes(p.settings), before)
+        self.assertTrue(loud(max(map(abs, self.heard(p, button_centre(3))))), "the built-in effect plays on")
+
+    def test_names_that_cannot_stand_on_a_line_come_back_after_a_restart_and_plant_nothing(self):
+        names = ["a\nb.wav", "a\rb.wav", "trailing space.wav ", "trailing tab.wav\t", " leading.wav", "a=b;c.wav",
+                 "#hash.wav", ";semicolon.wav", "[设置].wav", "c\n[设置]\n通道名称=Loopback Three\n.wav"]
+        p = self.program()
+        # The settings file is a link to the user's real one; no output picked yet, so the default one (sink1) plays.
+        real = os.path.join(p.folder, "real", "配置.ini")
+        os.makedirs(os.path.dirname(real))
+        original = "[窗口]\r\n位置=10,20\r\n".encode("gbk")
+        with open(real, "wb") as f:
+            f.write(original)
+        os.symlink(os.path.join("real", "配置.ini"), p.settings)
+        tone = make_tone(p.folder, "wav", seconds=0.6)
+        files = {}
+        for number, name in enumerate(names, start=1):
+            files[number] = os.path.join(p.folder, name)
+            shutil.copy(tone, files[number])
+        p.start()
+        for number, path in files.items():
+            self.assertEqual(self.drop(p, "file://" + urllib.parse.quote(path), button_centre(number)), "dropped")
+        self.assertFalse(visible_window(REFUSAL), "every file was taken")
+        self.assertEqual(p.close(), 0, p.stderr())
+
+        self.assertTrue(os.path.islink(p.settings), "the link stays a link")
+        stored = read_bytes(real)
+        self.assertTrue(stored.startswith(original), stored)
+        lines = stored.splitlines()
+        self.assertEqual(len(lines), 3 + len(names), "one line each")
+        self.assertEqual([line for line in lines if line.startswith(b"[")], ["[窗口]".encode("gbk"), "[音效]".encode("gbk")])
+
+        p.start()
+        bus = dbus.bus.BusConnection(p.env["DBUS_SESSION_BUS_ADDRESS"])
+        self.addCleanup(bus.close)
+        board = bus.get_object("io.github.qinglan.sfx", "/io/github/qinglan/sfx", introspect=False)
+        buttons = board.Buttons(dbus_interface="io.github.qinglan.sfx.Board")
+        self.assertEqual({int(n): str(f) for n, _, f in buttons if f}, files)
+        for number in files:
+            with self.subTest(names[number - 1]):
+                p.click(STOP_BUTTON)
+                time.sleep(0.1)
+                capture = Capture("sink1", 0.5)
+                p.click(button_centre(number))
+                self.assertEqual(dominant_tone(capture.samples(), TONES.values()), TONES["wav"])
+
+        # Restoring every button gives the file its bytes back.
+        for number in files:
+            p.click(button_centre(number), button=3)
+            time.sleep(0.3)
+            run("xdotool", "key", "Down", "Down", "Return")
+            time.sleep(0.2)
+        self.assertEqual(p.close(), 0, p.stderr())
+        self.assertEqual(read_bytes(real), original)
 
     def test_half_hour_file_plays_without_growing_the_program(self):
         p = self.program()

@@ -15,7 +15,7 @@ import unittest
 import dbus
 
 import test_own_shortcuts
-from harness import E2ETest, Capture, STOP_BUTTON, loud, key_press, run, sound_button_centre
+from harness import E2ETest, Capture, STOP_BUTTON, loud, key_press, run, sound_button_centre, wait_for
 
 FRONTEND = "/usr/libexec/xdg-desktop-portal"
 BACKEND_NAME = "org.freedesktop.impl.portal.desktop.qlsfxtest"
@@ -122,7 +122,7 @@ class Desktop:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-class WaylandSession(E2ETest):
+class WaylandBoard(E2ETest):
     """The board in a Wayland session; its window on the X server all the same (XWayland stands in for it)."""
 
     def start_board(self, desktop, *args, settings=None):
@@ -153,12 +153,25 @@ class WaylandSession(E2ETest):
         self.assertEqual(len(lines), 1, self.p.stderr())
         self.assertIn(line_part, lines[0])
 
+    def listed_keys(self):
+        """The fourth column of --list: the key the desktop gave each sound button's shortcut, by button."""
+        out = subprocess.run([self.p.exe, "--list"], env=self.p.env, capture_output=True, text=True,
+                             timeout=10).stdout
+        return {int(fields[0]): fields[3] for fields in (line.split("\t") for line in out.splitlines())
+                if len(fields) == 4}
+
+
+class WaylandSession(WaylandBoard):
+
     def test_binds_seven_shortcuts_that_play_stop_and_toggle_the_window(self):
         desktop = self.desktop()
         self.start_board(desktop)
         record = desktop.wait_for_binds()
         self.assertEqual(record["binds"], [SEVEN])
+        self.assertEqual(record["offered"], [SEVEN], "the session is made with the shortcuts too")
         self.assertEqual(len(record["sessions"]), 1)
+        self.assertTrue(wait_for(lambda: self.listed_keys() == {1: "F5", 2: "F6", 3: "F7", 4: "F8", 5: "F9"}),
+                        self.listed_keys())
 
         sound = Capture("sink1", 1.0)
         desktop.press("play-clip-1")
@@ -201,6 +214,27 @@ class WaylandSession(E2ETest):
         self.start_board(desktop)
         desktop.wait_for_binds()
         self.assert_runs_on("declined")
+
+    def test_a_desktop_that_binds_none_leaves_the_xwayland_way(self):
+        # A frontend that drops CreateSession's shortcuts in front of a desktop that reads only those: it answers
+        # the bind with an empty list.
+        desktop = self.desktop(answer="empty")
+        self.start_board(desktop)
+        desktop.wait_for_binds()
+        self.assert_runs_on("only while an X11 program has the focus (the desktop bound none of them)")
+        sound = Capture("sink1", 1.0)
+        key_press("F5")
+        self.assertTrue(loud(sound.rms()), "F5 reaches the board through X11")
+
+    def test_a_shortcut_the_desktop_left_out_is_named_and_has_no_key(self):
+        desktop = self.desktop(answer="drop:play-clip-3")
+        self.start_board(desktop)
+        desktop.wait_for_binds()
+        self.assert_runs_on("did not bind these global shortcuts: play-clip-3 (播放 多人笑声)")
+        self.assertEqual(self.listed_keys(), {1: "F5", 2: "F6", 3: "none", 4: "F8", 5: "F9"})
+        sound = Capture("sink1", 1.0)
+        desktop.press("play-clip-2")
+        self.assertTrue(loud(sound.rms()), "the bound ones play")
 
     def test_portal_leaving_the_bus_leaves_a_running_board(self):
         desktop = self.desktop()

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Any bytes as the settings file: reading never fails or crashes, and a value written is the value read back.
+// Any bytes as the settings file: reading never fails or crashes, and a value written, any bytes too, is the value
+// read back, without changing another.
 #include "ini_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +22,14 @@ std::filesystem::path scratchFile()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The first byte gives the length of a value taken from the bytes after it; the rest is the file.
+    const std::size_t valueSize = size > 0 ? std::min<std::size_t>(data[0] % 64, size - 1) : 0;
+    const std::string value(reinterpret_cast<const char*>(data) + (size > 0), valueSize);
+    const std::size_t skipped = (size > 0) + valueSize;
     const auto path = scratchFile();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.write(reinterpret_cast<const char*>(data) + skipped, static_cast<std::streamsize>(size - skipped));
     }
     (void)playback::readIniValue(path, "设置", "通道");
     (void)playback::readIniValue(path, "设置", "通道名称");
@@ -36,5 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (playback::readIniValue(path, "设置", "通道") != "8"
         || playback::readIniValue(path, "设置", "通道名称") != "Headset (USB) [2] 耳机")
         std::abort();
+    for (const auto encoding : {playback::ValueEncoding::Utf8, playback::ValueEncoding::Gbk}) {
+        playback::writeIniValue(path, "音效", "按钮2", value, encoding);
+        if (playback::readIniValue(path, "音效", "按钮2") != value || playback::readIniValue(path, "设置", "通道") != "8")
+            std::abort();
+    }
     return 0;
 }

@@ -20,6 +20,13 @@ struct Failure {
     bool operator==(const Failure&) const = default;
 };
 
+// The file as the loader names it: absolute, in UTF-8 ("Z:\work\..." for "/work/..." under Wine).
+std::string namedFile(const std::string& path)
+{
+    const std::u8string utf8 = std::filesystem::absolute(path).u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
 void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.file << " / " << failure.function; }
 
 struct BrokenLibraryRow {
@@ -79,7 +86,7 @@ TEST(AudioLibraryLoader, BrokenLibraryReportsFileAndFunctionAndTheCallFails)
         });
 
         EXPECT_EQ(row.call(library), 0);
-        EXPECT_EQ(failures, (std::vector<Failure>{{path, row.failingFunction}}));
+        EXPECT_EQ(failures, (std::vector<Failure>{{namedFile(path), row.failingFunction}}));
     }
 }
 

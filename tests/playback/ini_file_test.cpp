@@ -8,6 +8,8 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -123,22 +125,25 @@ TEST(IniFile, BinaryGarbageReadsEmptyAndKeepsItsBytesOnWrite)
     EXPECT_EQ(playback::readIniValue(path, "设置", "通道"), "5");
 }
 
-TEST(IniFile, TenMegabyteFileIsSearchedOnlyAtItsStartButRewrittenWhole)
+TEST(IniFile, ReaderAndWriterSeeTheSameFileWhateverItsSize)
 {
-    const std::string filler = [] {
+    const std::string device = "[" + kSection + "]\r\n" + kKey + "=3\r\n";
+    const auto padding = [](std::size_t size) {
         std::string lines;
-        while (lines.size() < 10 * 1024 * 1024)
+        while (lines.size() < size)
             lines += "padding=0123456789012345678901234567890123456789\r\n";
         return lines;
-    }();
+    };
     struct Case {
         const char* name;
         std::string file;
         std::string read;
+        bool written; // false: the file keeps its bytes
     };
     const Case cases[] = {
-        {"key at the start", "[" + kSection + "]\r\n" + kKey + "=3\r\n" + filler, "3"},
-        {"key past the first MiB", "[x]\r\n" + filler + "[" + kSection + "]\r\n" + kKey + "=3\r\n", ""},
+        {"key after most of a MiB", "[x]\r\n" + padding(1000 * 1024) + device, "3", true},
+        {"two MiB, key at the start", device + padding(2 << 20), "", false},
+        {"two MiB, key at the end", "[x]\r\n" + padding(2 << 20) + device, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,9 +154,14 @@ TEST(IniFile, TenMegabyteFileIsSearchedOnlyAtItsStartButRewrittenWhole)
         EXPECT_EQ(playback::readIniValue(path, "设置", "通道"), c.read);
         playback::writeIniValue(path, "设置", "通道", "4");
 
+        // What is written is read back, and nothing in the file is lost; or the file is left as it was.
         const std::string after = contents(path);
-        EXPECT_EQ(after.size(), c.file.size());
-        EXPECT_NE(after.find(kKey + "=4\r\n"), std::string::npos);
+        if (c.written) {
+            EXPECT_EQ(playback::readIniValue(path, "设置", "通道"), "4");
+            EXPECT_EQ(after.size(), c.file.size());
+        } else {
+            EXPECT_TRUE(after == c.file) << "the file changed"; // not printed: two MiB
+        }
     }
 }
 
@@ -243,6 +253,124 @@ TEST(IniFile, ValuesReadBackAsWrittenInEitherEncoding)
         EXPECT_EQ(playback::readIniValue(path, "设置", "名称"), c.value);
         EXPECT_EQ(playback::readIniValue(path, "设置", "通道"), "3");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+}
+
+TEST(IniFile, AnyValueReadsBackByteForByteOnItsOwnLine)
+{
+    using playback::ValueEncoding;
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string stored; // the value's bytes in the file
+        ValueEncoding encoding = ValueEncoding::Utf8;
+    };
+    const Case cases[] = {
+        {"ordinary path", "/home/主播/笑声.wav", "/home/主播/笑声.wav"},
+        {"Windows path", "C:\\Users\\主播\\a \"b\".wav", "C:\\Users\\主播\\a \"b\".wav"},
+        {"equals, semicolon, bracket, hash", "/s/a=b;c[设置]#.wav", "/s/a=b;c[设置]#.wav"},
+        {"leading hash", "#1.wav", "#1.wav"},
+        {"leading semicolon", ";1.wav", ";1.wav"},
+        {"leading bracket", "[设置]", "[设置]"},
+        {"blank inside", "a\tb c", "a\tb c"},
+        {"line feed", "/s/a\nb.wav", "\"/s/a\\nb.wav\""},
+        {"carriage return", "/s/a\rb.wav", "\"/s/a\\rb.wav\""},
+        {"CR LF at the end", "/s/a.wav\r\n", "\"/s/a.wav\\r\\n\""},
+        {"trailing space", "/s/a.wav ", "\"/s/a.wav \""},
+        {"trailing tab", "/s/a.wav\t", "\"/s/a.wav\\t\""},
+        {"leading blank", " a.wav", "\" a.wav\""},
+        {"only blanks", "  ", "\"  \""},
+        {"other control bytes", std::string("a\x01\x7F\0b", 5), "\"a\\x01\\x7F\\x00b\""},
+        {"quoted", "\"a\"", "\"\\\"a\\\"\""},
+        {"quote without its pair", "\"a\\", "\"a\\"},
+        {"quotes around backslashes", R"("a\\")", R"("\"a\\\\\"")"},
+        {"bytes that are not UTF-8", "/s/\xB6\xFA.wav", "\"/s/\\xB6\\xFA.wav\""},
+        {"GBK name with a line break", "耳机\n", "\"耳机\\n\"", ValueEncoding::Gbk},
+        {"GBK name with a trailing blank", "耳机 ", "\"耳机 \"", ValueEncoding::Gbk},
+        {"settings planted in a name", "/s/c\n[设置]\n通道名称=Loopback Three\n.wav",
+         "\"/s/c\\n[设置]\\n通道名称=Loopback Three\\n.wav\""},
+    };
+    const std::string device = "[" + kSection + "]\r\n" + kKey + "=2\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDirectory dir;
+        const fs::path path = dir / "配置.ini";
+        store(path, device);
+
+        playback::writeIniValue(path, "音效", "按钮2", c.value, c.encoding);
+
+        EXPECT_EQ(contents(path), device +
+                                      "[\xD2\xF4\xD0\xA7]\r\n\xB0\xB4\xC5\xA5"
+                                      "2=" +
+                                      c.stored + "\r\n");
+        EXPECT_EQ(playback::readIniValue(path, "音效", "按钮2"), c.value);
+        EXPECT_EQ(playback::readIniValue(path, "设置", "通道名称"), "");
+        playback::removeIniValue(path, "音效", "按钮2");
+        EXPECT_EQ(contents(path), device);
+    }
+}
+
+TEST(IniFile, HandWrittenValuesReadAsTheyStand)
+{
+    struct Case {
+        std::string stored;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"C:\\Music\\a.wav", "C:\\Music\\a.wav"},
+        {"\"C:\\Music\\a.wav\"", "\"C:\\Music\\a.wav\""}, // \M is no escape: not a quoted value
+        {"\"a\"b\"", "\"a\"b\""},
+        {"\"a\\x4\"", "\"a\\x4\""},
+        {"\"a\\", "\"a\\"},
+        {"\"\"", ""},
+        {"  \"a b \"  ", "a b "},
+        {"\"\xB6\xFA\xBB\xFA\"", "\"耳机\""}, // GBK between quotes is not this program's quoting
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TestDirectory dir;
+        const fs::path path = dir / "配置.ini";
+        store(path, "[" + kSection + "]\r\n" + kKey + "=" + c.stored + "\r\n");
+        EXPECT_EQ(playback::readIniValue(path, "设置", "通道"), c.read);
+    }
+}
+
+TEST(IniFile, SymbolicLinkStaysAndItsTargetIsRewritten)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link name, target as written in the link
+        std::string target;                                     // the file that ends up written, in the directory
+    };
+    const Case cases[] = {
+        {"relative", {{"配置.ini", "real/settings.ini"}}, "real/settings.ini"},
+        {"absolute", {{"配置.ini", "ABS/real/settings.ini"}}, "real/settings.ini"},
+        {"chain", {{"配置.ini", "hop.ini"}, {"hop.ini", "real/../real/settings.ini"}}, "real/settings.ini"},
+    };
+    for (const bool targetExists : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (targetExists ? "" : ", target not made yet"));
+            TestDirectory dir;
+            fs::create_directory(dir / "real");
+            for (const auto& [name, target] : c.links) {
+                const std::string absolute = target.starts_with("ABS/") ? (dir.path() / target.substr(4)).string() : "";
+                fs::create_symlink(absolute.empty() ? target : absolute, dir / name);
+            }
+            const fs::path path = dir / "配置.ini";
+            if (targetExists)
+                store(dir / c.target, "[x]\r\ny=1\r\n");
+
+            playback::writeIniValue(path, "设置", "通道", "5");
+            playback::writeIniValue(path, "音效", "按钮7", "/a.wav", playback::ValueEncoding::Utf8);
+            playback::removeIniValue(path, "音效", "按钮7");
+
+            for (const auto& link : c.links)
+                EXPECT_TRUE(fs::is_symlink(dir / link.first)) << link.first;
+            EXPECT_EQ(contents(dir / c.target),
+                      (targetExists ? "[x]\r\ny=1\r\n" : "") + ("[" + kSection + "]\r\n" + kKey + "=5\r\n"));
+            EXPECT_EQ(playback::readIniValue(path, "设置", "通道"), "5");
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+        }
     }
 }
 

@@ -300,8 +300,8 @@ const PickRow kPickRows[] = {
      kReordered, 0, kOldHead + kKey + "=1\r\n" + kNameKey + "=Headset (USB) [2]\r\n" + kOldTail},
     {"the name in UTF-8 in a file with LF line ends", "[设置]\n通道=1\n", {{"A", 1}, {"耳机", 2}}, 1,
      "[设置]\n通道=2\n" + kNameKey + "=耳机\n"},
-    {"a line break in the name stores it empty", numberAndName("1", "A"), {{"A", 1}, {"Two\nlines", 2}}, 1,
-     numberAndName("2", "")},
+    {"a line break in the name is stored quoted", numberAndName("1", "A"), {{"A", 1}, {"Two\nlines", 2}}, 1,
+     numberAndName("2", "\"Two\\nlines\"")},
 };
 
 TEST(OutputDevices, PickStoresNumberAndNameAndKeepsTheRestOfTheFile)
@@ -326,8 +326,10 @@ TEST(OutputDevices, PickStoresNumberAndNameAndKeepsTheRestOfTheFile)
 
 TEST(OutputDevices, PickedOutputIsFoundAgainAfterTheListChanged)
 {
-    const Items before = {{"Speakers One", 1}, {"Headset (USB) [2]", 2}, {" Padded\t", 3}, {"耳机 USB", 4}};
-    const Items after = {{" Padded\t", 1}, {"耳机 USB", 2}, {"New", 3}, {"Headset (USB) [2]", 4}, {"Speakers One", 5}};
+    const Items before = {
+        {"Speakers One", 1}, {"Headset (USB) [2]", 2}, {" Padded\t", 3}, {"耳机 USB", 4}, {"Two\nlines", 5}};
+    const Items after = {{"Padded", 1},     {"耳机 USB", 2},          {" Padded\t", 3},   {"New", 4},
+                         {"Two\nlines", 5}, {"Headset (USB) [2]", 6}, {"Speakers One", 7}};
     for (int picked = 0; picked < static_cast<int>(before.size()); ++picked) {
         SCOPED_TRACE(before[static_cast<std::size_t>(picked)].first);
         TestDirectory dir;

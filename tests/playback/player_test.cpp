@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <random>
 #include <set>
@@ -53,6 +57,14 @@ TEST(Player, PlayStopsFreesCreatesPlaysThenSetsVolumeAndRestartsTheSameClip)
     EXPECT_EQ(player.currentStream(), 12u);
 }
 
+// Plays a file and waits for the library's answer; whether it made a stream.
+bool playFileAndWait(Player& player, const std::string& path)
+{
+    std::promise<bool> opened;
+    player.playFile(path, [&opened](bool made) { opened.set_value(made); });
+    return opened.get_future().get();
+}
+
 TEST(Player, FileCutsOffTheClipAndPlaysLikeIt)
 {
     RecordingAudio audio;
@@ -62,13 +74,14 @@ TEST(Player, FileCutsOffTheClipAndPlaysLikeIt)
     player.playClip(clip.blob());
     audio.calls.clear();
 
-    EXPECT_TRUE(player.playFile("/音效/笑声.wav"));
+    EXPECT_TRUE(playFileAndWait(player, "/音效/笑声.wav"));
     audio.nextStream = 0; // the library refuses the next one
-    EXPECT_FALSE(player.playFile("/gone.wav"));
+    EXPECT_FALSE(playFileAndWait(player, "/gone.wav"));
 
     EXPECT_EQ(audio.calls,
               (Calls{"stop(11)", "streamFree(11)", "create(0,/音效/笑声.wav)", "play(12,1)", "attribute(12,2,0.5)",
                      "stop(12)", "streamFree(12)", "create(0,/gone.wav)", "play(0,1)", "attribute(0,2,0.5)"}));
+    EXPECT_EQ(player.currentStream(), 0u);
 }
 
 TEST(Player, NegativeLengthReachesTheLibrarySignExtended)
@@ -187,6 +200,72 @@ public:
     }
 };
 
+// A disk that stops answering: opening a file whose path starts with "/slow" waits until release().
+class HeldOpens : public PlayingTracker {
+public:
+    std::mutex holdMutex;
+    std::condition_variable released;
+    bool held = true;
+    StreamHandle slowStream = 0;
+
+    StreamHandle streamCreateFile(int mem, const void* file, std::uint64_t offset, std::uint64_t length,
+                                  std::uint32_t flags) override
+    {
+        if (mem != 0 || std::string(static_cast<const char*>(file)).rfind("/slow", 0) != 0)
+            return PlayingTracker::streamCreateFile(mem, file, offset, length, flags);
+        std::unique_lock lock(holdMutex);
+        released.wait(lock, [this] { return !held; });
+        slowStream = PlayingTracker::streamCreateFile(mem, file, offset, length, flags);
+        return slowStream;
+    }
+    void release()
+    {
+        std::lock_guard lock(holdMutex);
+        held = false;
+        released.notify_all();
+    }
+};
+
+TEST(Player, FileThatAnswersLateNeverSoundsOverWhatCameSince)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::function<void(Player&, const TestClip&)> meanwhile;
+        std::chrono::milliseconds answerAfter;
+        bool slowFilePlays;
+    };
+    const std::vector<Case> cases = {
+        {"answers in time", [](Player&, const TestClip&) {}, 20ms, true},
+        {"another button", [](Player& p, const TestClip& clip) { p.playClip(clip.blob()); }, 20ms, false},
+        {"the stop button", [](Player& p, const TestClip&) { p.stopPlayback(); }, 20ms, false},
+        {"another file", [](Player& p, const TestClip&) { p.playFile("/fast.wav"); }, 20ms, false},
+        {"past the patience", [](Player&, const TestClip&) {}, 300ms, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldOpens audio;
+        const TestClip clip(4);
+        std::promise<bool> answered;
+        {
+            Player player(audio, 150ms);
+            player.playFile("/slow.wav", [&answered](bool opened) { answered.set_value(opened); });
+            const auto before = std::chrono::steady_clock::now();
+            c.meanwhile(player, clip); // the lock that plays and stops take is free while the file hangs
+            player.applyVolume(25);
+            EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
+            std::this_thread::sleep_for(c.answerAfter);
+            audio.release();
+            EXPECT_TRUE(answered.get_future().get()); // the file did answer
+        }                                             // waits for every open
+        std::lock_guard lock(audio.mutex);
+        EXPECT_FALSE(audio.twoAtOnce);
+        const StreamHandle slowStream = audio.slowStream;
+        EXPECT_EQ(audio.playing.count(slowStream) == 1, c.slowFilePlays);
+        EXPECT_EQ(audio.alive.count(slowStream) == 1, c.slowFilePlays) << "an outdated stream is freed";
+    }
+}
+
 TEST(Player, ConcurrentActionsNeverLetTwoClipsSoundTogether)
 {
     PlayingTracker audio;
@@ -197,9 +276,12 @@ TEST(Player, ConcurrentActionsNeverLetTwoClipsSoundTogether)
         threads.emplace_back([&, t] {
             std::mt19937 random(static_cast<unsigned>(t));
             for (int i = 0; i < 2000; ++i) {
-                switch (random() % 3) {
+                switch (random() % 4) {
                 case 0:
                     player.playClip(clip.blob());
+                    break;
+                case 3:
+                    player.playFile("/音效/笑声.wav");
                     break;
                 case 1:
                     player.stopPlayback();
@@ -212,7 +294,9 @@ TEST(Player, ConcurrentActionsNeverLetTwoClipsSoundTogether)
     }
     for (std::thread& thread : threads)
         thread.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the files still being opened answer
 
+    std::lock_guard lock(audio.mutex);
     EXPECT_FALSE(audio.twoAtOnce);
     for (StreamHandle stream : audio.alive)
         EXPECT_EQ(stream, player.currentStream());

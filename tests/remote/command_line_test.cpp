@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,6 +74,11 @@ const Case kCases[] = {
     {"ShortcutsWithAnAction", {"--shortcuts=x11", "--play", "1"}, Command::Invalid, 0, {}, {}, "--shortcuts"},
     {"ShortcutsEmpty", {"--shortcuts="}, Command::Invalid, 0, {}, {}, "--shortcuts"},
     {"ShortcutsTwice", {"--shortcuts=x11", "--shortcuts=none"}, Command::Invalid, 0, {}, {}, "--shortcuts"},
+    // GNOME custom shortcuts
+    {"RegisterShortcuts", {"--register-shortcuts"}, Command::RegisterShortcuts},
+    {"UnregisterShortcuts", {"--unregister-shortcuts"}, Command::UnregisterShortcuts},
+    {"RegisterIsAnAction", {"--register-shortcuts", "--stop"}, Command::Invalid, 0, {}, {}, "one action"},
+    {"RegisterTakesNoValue", {"--register-shortcuts=yes"}, Command::Invalid, 0, {}, {}, "Unexpected value"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, CommandLineRules, testing::ValuesIn(kCases),
@@ -117,5 +123,25 @@ const MicCase kMicCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(, MicrophoneCommandLine, testing::ValuesIn(kMicCases),
                          [](const testing::TestParamInfo<MicCase>& info) { return std::string(info.param.name); });
+
+// --play CAPTION against the board's buttons: the caption as shown, or the effect's name without its key. A caption
+// that is whole wins over one without its key; "F5" alone, digits alone and "F" alone are no key; the command line
+// trims blanks before it asks.
+TEST(CaptionRules, ButtonWithCaption)
+{
+    const std::vector<remote::ButtonCaption> buttons = {
+        {1, "段子笑声F5"}, {2, "宝宝笑声F6"}, {5, "暴笑声F9"}, {6, "欢呼掌声"}, {7, "段子笑声"},
+        {8, "AK47"},       {10, "F5"},        {11, "警笛F12"}, {12, "回声F"},
+    };
+    const std::pair<std::string, int> cases[] = {
+        {"段子笑声F5", 1}, {"段子笑声", 7}, {"宝宝笑声", 2},  {"暴笑声", 5},      {"欢呼掌声", 6},
+        {"警笛", 11},      {"F5", 10},      {"", 0},          {"AK", 0},          {"AK4", 0},
+        {"回声", 0},       {"回声F", 12},   {"段子笑声F", 0}, {"宝宝笑声F6 ", 0}, {"没有这个", 0},
+    };
+    for (const auto& [caption, button] : cases) {
+        SCOPED_TRACE(caption);
+        EXPECT_EQ(remote::buttonWithCaption(buttons, caption), button);
+    }
+}
 
 } // namespace

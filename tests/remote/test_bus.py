@@ -23,10 +23,13 @@ class BusTest(BoardTest):
         self.assertEqual((int(buttons[6][0]), str(buttons[6][1])), (7, "激烈掌声"))
         self.assertTrue(self.heard(lambda: self.call("Play", 7)))
         self.assertFalse(self.heard(lambda: self.call("Stop")))
-        for method, visible in [("ToggleWindow", False), ("ShowWindow", True), ("ShowWindow", True),
-                                ("ToggleWindow", False), ("ToggleWindow", True)]:
+        # (method, arguments, visible afterwards); a token that the compositor does not know shows the window all
+        # the same (the X server here has none to check).
+        for method, args, visible in [("ToggleWindow", (), False), ("ShowWindow", (), True), ("ShowWindow", (), True),
+                                      ("ToggleWindow", (), False), ("ShowWindowWithToken", ("no-such-token",), True),
+                                      ("ToggleWindow", (), False), ("ToggleWindow", (), True)]:
             with self.subTest(method, visible=visible):
-                self.call(method)
+                self.call(method, *args)
                 self.assertEqual(self.window_visible(), visible)
                 self.assertTrue(wait_for(lambda: harness.Program.is_viewable(self.board.window) == visible))
 

@@ -19,6 +19,8 @@ class CommandLineTest(BoardTest):
             (["--stop"], 0, "", "", False),
             (["--play", "激烈掌声"], 0, "", "", True),
             (["--stop"], 0, "", "", False),
+            (["--play", "段子笑声"], 0, "", "", True),  # the caption reads 段子笑声F5
+            (["--stop"], 0, "", "", False),
             (["--play", "0"], 2, "", "1 to 90", False),
             (["--play", "91"], 2, "", "1 to 90", False),
             (["--play", "没有这个"], 2, "", "没有这个", False),
@@ -80,6 +82,17 @@ class NoBoardTest(harness.E2ETest):
                     self.assertEqual(len(done.stderr.splitlines()), 1, "one clear line")
         # The client neither wrote the audio library out nor a settings file: it never touched the sound system.
         self.assertEqual(sorted(os.listdir(p.folder)), ["qinglan-sfx"])
+
+    def test_libraries_in_the_current_folder_are_not_loaded(self):
+        # Started from a folder (a download folder, say) that holds files named like the libraries it loads: its run
+        # path names the build folder alone, so none of them is even opened.
+        p = self.program()
+        for name in ("libdbus-1.so.3", "libqinglan-sfx-board.so"):
+            with open(os.path.join(p.folder, name), "wb"):
+                pass
+        done = harness.subprocess.run([p.exe, "--version"], capture_output=True, text=True, timeout=15, env=p.env,
+                                      cwd=p.folder)
+        self.assertEqual((done.returncode, done.stdout), (0, "qinglan-sfx 1.0.0\n"), done.stderr)
 
     def test_the_program_loads_no_toolkit_before_it_knows_it_runs_the_board(self):
         # An action's cost is mostly the loading of shared libraries; the board's come with the board library.

@@ -55,6 +55,11 @@ class WaylandTest(harness.E2ETest):
         self.assertTrue(wait_for(visible, timeout=10), p.stderr())
         board.Play(1, dbus_interface=INTERFACE)
         self.assertTrue(loud(Capture("sink2", 0.6).rms()), "Play was not heard")
+        # Hidden and shown again with a launcher's activation token (weston grants none: the window only shows).
+        board.ToggleWindow(dbus_interface=INTERFACE)
+        self.assertTrue(wait_for(lambda: not visible()))
+        board.ShowWindowWithToken("weston-knows-no-token", dbus_interface=INTERFACE)
+        self.assertTrue(wait_for(visible), p.stderr())
         p.process.send_signal(signal.SIGTERM)
         self.assertEqual(p.process.wait(timeout=5), 0, p.stderr())
 

@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
-#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -59,18 +58,6 @@ TEST(Visibility, ShowingAgainKeepsPlaceAndControlState)
     EXPECT_EQ(edit->text(), QStringLiteral("still here"));
     EXPECT_TRUE(check->isChecked());
     EXPECT_EQ(slider->value(), 37);
-}
-
-// The icon is decoded from the embedded .ico, carries the program's tooltip text exactly and has no menu.
-TEST(TrayIcon, BuiltFromTheEmbeddedIconWithTheTooltipAndNoMenu)
-{
-    QWidget window;
-    app::installTrayIcon(window);
-    const auto icons = window.findChildren<QSystemTrayIcon*>();
-    ASSERT_EQ(icons.size(), 1);
-    EXPECT_FALSE(icons[0]->icon().pixmap(64, 64).isNull());
-    EXPECT_EQ(icons[0]->toolTip(), QStringLiteral("青岚音效大师，按F10键打开/关闭"));
-    EXPECT_EQ(icons[0]->contextMenu(), nullptr);
 }
 
 // A hotkey thread toggles while the GUI thread is busy with clicks and toggles of its own: every toggle lands once

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// Plays one file through the audio library the way the program does, on the output numbered as the program lists
+// it, and waits for its end: play_clip DEVICE FILE. A .mp3 goes in from memory (as the embedded clips do), anything
+// else by its path (as an own sound does). Prints "playing" once the stream runs; exit 1 when it does not.
+#include "qlaudio.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: play_clip DEVICE FILE\n");
+        return 2;
+    }
+    const int device = std::atoi(argv[1]);
+    const std::string file = argv[2];
+    if (!BASS_Init(device, 44100, 0, nullptr, nullptr)) {
+        std::fprintf(stderr, "play_clip: output %d did not open\n", device);
+        return 1;
+    }
+    std::vector<char> bytes;
+    QlStream stream = 0;
+    if (file.size() > 4 && file.substr(file.size() - 4) == ".mp3") {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        stream = BASS_StreamCreateFile(1, bytes.data(), 0, bytes.size(), 0);
+    } else {
+        stream = BASS_StreamCreateFile(0, file.c_str(), 0, 0, 0);
+    }
+    if (!stream || !BASS_ChannelPlay(stream, 1)) {
+        std::fprintf(stderr, "play_clip: %s did not play\n", file.c_str());
+        return 1;
+    }
+    BASS_ChannelSetAttribute(stream, QLAUDIO_ATTRIB_VOLUME, 1.0f);
+    std::printf("playing at %u Hz, period %u frames\n", qlaudio_rate(), qlaudio_period());
+    std::fflush(stdout);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (qlaudio_channel_playing(stream) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool heard = qlaudio_first_sound_ns(stream) != 0;
+    BASS_Free();
+    return heard ? 0 : 1;
+}
