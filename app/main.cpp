@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "audio_library_loader.h"
 #include "board_instance.h"
+#include "board_microphone.h"
 #include "board_service.h"
 #include "button_sounds.h"
 #include "command_line.h"
@@ -73,9 +74,11 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
     static auto* const program = new app::Program;
     program->libraryFile = playback::libraryFilePath();
     program->settingsFile = playback::settingsFilePath();
-    program->audio = new playback::LoadedAudioLibrary(program->libraryFile, &app::reportLibraryFailure);
+    auto* const library = new playback::LoadedAudioLibrary(program->libraryFile, &app::reportLibraryFailure);
+    program->audio = library;
     program->player = new playback::Player(*program->audio);
     program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
+    program->microphone = new playback::BoardMicrophone(*library, program->settingsFile);
     program->opener = new app::DesktopAddressOpener;
     static auto* const pollTimers = new hotkeys::QtPollTimerFactory; // held here too: no shortcut service may keep it
     program->makeShortcuts = [shortcutMode] {

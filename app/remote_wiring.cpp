@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "remote_wiring.h"
 
+#include "board_microphone.h"
 #include "gui_thread.h"
 #include "main_window.h"
 #include "own_sounds.h"
@@ -18,6 +19,23 @@
 namespace app {
 
 namespace {
+
+void addMicrophoneActions(remote::BoardActions& actions, Program& program)
+{
+    if (!program.microphone)
+        return;
+    playback::BoardMicrophone& mic = *program.microphone;
+    actions.microphoneEnabled = [&mic] { return mic.settings().enabled; };
+    actions.setMicrophoneEnabled = [&mic](bool on) { mic.setEnabled(on); };
+    actions.muted = [&mic] { return mic.settings().muted; };
+    actions.setMuted = [&mic](bool muted) { mic.setMuted(muted); };
+    actions.microphoneSources = [&mic] {
+        remote::SourceList list;
+        for (const playback::RealSource& source : mic.sources())
+            list.append({QString::fromStdString(source.name), QString::fromStdString(source.description)});
+        return list;
+    };
+}
 
 // The sound button a shortcut id plays: "play-clip-3" and "play-button-7" name it; 0 for the others.
 int shortcutButton(const std::string& id)
@@ -65,6 +83,7 @@ remote::BoardActions boardActions(MainWindow& window, Program& program)
             buttons.append({number, captions.value(number - remote::kFirstButton), ownSoundFile(program, number)});
         return buttons;
     };
+    addMicrophoneActions(actions, program);
     actions.shortcutKeys = [&program] {
         remote::ShortcutKeyList keys;
         runOnGuiThread([&program, &keys] {

@@ -2,6 +2,7 @@
 #include "startup.h"
 
 #include "asset_store.h"
+#include "board_microphone.h"
 #include "clip_catalogue.h"
 #include "combo_device_list.h"
 #include "contact_info.h"
@@ -277,6 +278,9 @@ void finishStartup(Program& program)
     auto* devices = window.control<QComboBox>(QStringLiteral("组合框1"));
     ComboDeviceList list(*devices);
     playback::fillDeviceList(*program.audio, list);
+    // The microphone's settings first, so that it is made with the output as the user left it.
+    if (program.microphone)
+        program.microphone->start();
     playback::openStartupDevice(*program.audio, list, program.settingsFile);
 }
 

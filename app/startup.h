@@ -15,6 +15,7 @@ class ShortcutService;
 }
 namespace playback {
 class AudioApi;
+class BoardMicrophone;
 class ButtonSounds;
 class Player;
 } // namespace playback
@@ -34,7 +35,8 @@ struct Program {
     playback::AudioApi* audio = nullptr;
     playback::Player* player = nullptr;
     AddressOpener* opener = nullptr;
-    playback::ButtonSounds* buttonSounds = nullptr; // the user's own sounds on buttons; none: built-in clips only
+    playback::ButtonSounds* buttonSounds = nullptr;  // the user's own sounds on buttons; none: built-in clips only
+    playback::BoardMicrophone* microphone = nullptr; // the board's own microphone; none: this run has none
     // Told on the clicking thread when a button's own sound file is asked to play, before it is opened.
     std::function<void(int button)> ownSoundAsked;
     // Told on the opening thread once the file has answered: whether the library made a stream of it.

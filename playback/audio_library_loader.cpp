@@ -4,6 +4,7 @@
 #include "qlaudio.h"
 
 #include "library_file.h"
+#include <algorithm>
 
 #include <atomic>
 
@@ -21,6 +22,11 @@ struct LoadedAudioLibrary::Functions {
     QL_AUDIO_SLOT(BASS_ChannelStop)
     QL_AUDIO_SLOT(BASS_StreamFree)
     QL_AUDIO_SLOT(BASS_ChannelSetAttribute)
+    QL_AUDIO_SLOT(qlaudio_mic_supported)
+    QL_AUDIO_SLOT(qlaudio_mic_set_enabled)
+    QL_AUDIO_SLOT(qlaudio_mic_set_source)
+    QL_AUDIO_SLOT(qlaudio_mic_set_levels)
+    QL_AUDIO_SLOT(qlaudio_mic_sources)
 #undef QL_AUDIO_SLOT
 };
 
@@ -32,6 +38,19 @@ struct LoadedAudioLibrary::Functions {
             fn = reinterpret_cast<decltype(&::name)>(resolve(#name));                                                  \
             if (!fn)                                                                                                   \
                 return 0;                                                                                              \
+            m_functions->name.store(fn, std::memory_order_release);                                                    \
+        }                                                                                                              \
+        return fn(__VA_ARGS__);                                                                                        \
+    } while (false)
+
+// The same for an optional function: a missing one is no failure, and the call returns `missing`.
+#define QL_AUDIO_CALL_OPTIONAL(missing, name, ...)                                                                     \
+    do {                                                                                                               \
+        auto fn = m_functions->name.load(std::memory_order_acquire);                                                   \
+        if (!fn) {                                                                                                     \
+            fn = reinterpret_cast<decltype(&::name)>(resolveOptional(#name));                                          \
+            if (!fn)                                                                                                   \
+                return missing;                                                                                        \
             m_functions->name.store(fn, std::memory_order_release);                                                    \
         }                                                                                                              \
         return fn(__VA_ARGS__);                                                                                        \
@@ -78,6 +97,12 @@ void* LoadedAudioLibrary::resolve(const char* function)
     return address;
 }
 
+void* LoadedAudioLibrary::resolveOptional(const char* function)
+{
+    void* handle = libraryHandle();
+    return handle ? librarySymbol(handle, function) : nullptr;
+}
+
 int LoadedAudioLibrary::getDeviceInfo(std::uint32_t device, QlDeviceInfo* info)
 {
     QL_AUDIO_CALL(BASS_GetDeviceInfo, device, info);
@@ -109,6 +134,53 @@ int LoadedAudioLibrary::streamFree(StreamHandle handle) { QL_AUDIO_CALL(BASS_Str
 int LoadedAudioLibrary::channelSetAttribute(StreamHandle handle, std::uint32_t attrib, float value)
 {
     QL_AUDIO_CALL(BASS_ChannelSetAttribute, handle, attrib, value);
+}
+
+bool LoadedAudioLibrary::micSupported()
+{
+    const auto supported = [this]() -> int { QL_AUDIO_CALL_OPTIONAL(0, qlaudio_mic_supported); };
+    return supported() != 0;
+}
+
+void LoadedAudioLibrary::micSetEnabled(bool on) { QL_AUDIO_CALL_OPTIONAL(void(), qlaudio_mic_set_enabled, on ? 1 : 0); }
+
+void LoadedAudioLibrary::micSetSource(const std::optional<std::string>& name)
+{
+    QL_AUDIO_CALL_OPTIONAL(void(), qlaudio_mic_set_source, name ? name->c_str() : nullptr);
+}
+
+void LoadedAudioLibrary::micSetLevels(float voice, float effects, bool muted)
+{
+    QL_AUDIO_CALL_OPTIONAL(void(), qlaudio_mic_set_levels, voice, effects, muted ? 1 : 0);
+}
+
+std::vector<RealSource> LoadedAudioLibrary::micSources()
+{
+    const auto list = [this](char* buffer, std::uint32_t size) -> std::uint32_t {
+        QL_AUDIO_CALL_OPTIONAL(0u, qlaudio_mic_sources, buffer, size);
+    };
+    // The list may grow between the two calls: asked again until it fits.
+    std::string text;
+    for (std::uint32_t needed = list(nullptr, 0); needed > 0;) {
+        text.assign(needed + 1, '\0');
+        const std::uint32_t now = list(text.data(), static_cast<std::uint32_t>(text.size()));
+        if (now <= needed) {
+            text.resize(now);
+            break;
+        }
+        needed = now;
+    }
+    std::vector<RealSource> sources;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            sources.push_back({line.substr(0, tab), line.substr(tab + 1)});
+        at = end + 1;
+    }
+    return sources;
 }
 
 } // namespace playback

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio_api.h"
+#include "microphone_api.h"
 
 #include <filesystem>
 #include <functional>
@@ -13,7 +14,7 @@ namespace playback {
 
 // The audio library as a file on disk: loaded at the first call and each function looked up by name at its first
 // use, so a program whose library file is broken still starts and fails only when it first needs sound.
-class LoadedAudioLibrary final : public AudioApi {
+class LoadedAudioLibrary final : public AudioApi, public MicrophoneApi {
 public:
     // Called when the file cannot be loaded or lacks the function being called. The program ends inside it; should
     // it return, the call returns 0 like any other failed call.
@@ -32,11 +33,19 @@ public:
     int streamFree(StreamHandle handle) override;
     int channelSetAttribute(StreamHandle handle, std::uint32_t attrib, float value) override;
 
+    // Optional: a library without these functions is accepted and simply has no microphone.
+    bool micSupported() override;
+    void micSetEnabled(bool on) override;
+    void micSetSource(const std::optional<std::string>& name) override;
+    void micSetLevels(float voice, float effects, bool muted) override;
+    std::vector<RealSource> micSources() override;
+
 private:
     struct Functions;
 
     void* libraryHandle();
     void* resolve(const char* function);
+    void* resolveOptional(const char* function);
 
     std::string m_libraryFile;
     FailureHandler m_onFailure;

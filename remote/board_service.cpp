@@ -44,6 +44,14 @@ QDBusArgument& operator<<(QDBusArgument& argument, const ShortcutKeyEntry& entry
     return argument;
 }
 
+QDBusArgument& operator<<(QDBusArgument& argument, const SourceEntry& entry)
+{
+    argument.beginStructure();
+    argument << entry.name << entry.description;
+    argument.endStructure();
+    return argument;
+}
+
 const QDBusArgument& operator>>(const QDBusArgument& argument, ShortcutKeyEntry& entry)
 {
     argument.beginStructure();
@@ -52,8 +60,18 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, ShortcutKeyEntry&
     return argument;
 }
 
+const QDBusArgument& operator>>(const QDBusArgument& argument, SourceEntry& entry)
+{
+    argument.beginStructure();
+    argument >> entry.name >> entry.description;
+    argument.endStructure();
+    return argument;
+}
+
 void registerBusTypes()
 {
+    qDBusRegisterMetaType<SourceEntry>();
+    qDBusRegisterMetaType<SourceList>();
     qDBusRegisterMetaType<ButtonEntry>();
     qDBusRegisterMetaType<ButtonList>();
     qDBusRegisterMetaType<ShortcutKeyEntry>();
@@ -94,6 +112,28 @@ ShortcutKeyList BoardService::ShortcutKeys()
 }
 
 bool BoardService::windowVisible() const { return m_actions.windowVisible(); }
+
+// A board made without microphone actions (tests of other parts) answers as one without a microphone.
+SourceList BoardService::MicrophoneSources()
+{
+    return m_actions.microphoneSources ? m_actions.microphoneSources() : SourceList();
+}
+
+bool BoardService::microphoneEnabled() const { return m_actions.microphoneEnabled && m_actions.microphoneEnabled(); }
+
+void BoardService::setMicrophoneEnabled(bool on)
+{
+    if (m_actions.setMicrophoneEnabled)
+        m_actions.setMicrophoneEnabled(on);
+}
+
+bool BoardService::muted() const { return m_actions.muted && m_actions.muted(); }
+
+void BoardService::setMuted(bool muted)
+{
+    if (m_actions.setMuted)
+        m_actions.setMuted(muted);
+}
 
 bool publishBoardService(BoardService& service, QDBusConnection bus, QString* error)
 {

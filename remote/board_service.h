@@ -23,6 +23,14 @@ struct ButtonEntry {
 };
 using ButtonList = QList<ButtonEntry>;
 
+// A microphone the board's microphone can pass through: the sound server's name for it and its description.
+struct SourceEntry {
+    QString name;
+    QString description;
+    bool operator==(const SourceEntry&) const = default;
+};
+using SourceList = QList<SourceEntry>;
+
 // One global shortcut with the key the desktop gave it ("" for none); button 0 when it plays no sound button.
 struct ShortcutKeyEntry {
     int button = 0;
@@ -36,7 +44,10 @@ QDBusArgument& operator<<(QDBusArgument& argument, const ButtonEntry& entry);
 const QDBusArgument& operator>>(const QDBusArgument& argument, ButtonEntry& entry);
 QDBusArgument& operator<<(QDBusArgument& argument, const ShortcutKeyEntry& entry);
 const QDBusArgument& operator>>(const QDBusArgument& argument, ShortcutKeyEntry& entry);
-// Makes ButtonEntry, ShortcutKeyEntry and their lists known to Qt D-Bus; call before the first call that carries them.
+QDBusArgument& operator<<(QDBusArgument& argument, const SourceEntry& entry);
+const QDBusArgument& operator>>(const QDBusArgument& argument, SourceEntry& entry);
+// Makes ButtonEntry, SourceEntry, ShortcutKeyEntry and their lists known to Qt D-Bus; call before the first call that
+// carries them.
 void registerBusTypes();
 
 // What the board does for each call: the very routines its controls and shortcuts run.
@@ -47,6 +58,12 @@ struct BoardActions {
     std::function<void(const QString& activationToken)> showWindow; // token "" when the caller had none
     std::function<bool()> windowVisible;
     std::function<ButtonList()> buttons;
+    // The board's microphone.
+    std::function<bool()> microphoneEnabled;
+    std::function<void(bool)> setMicrophoneEnabled;
+    std::function<bool()> muted;
+    std::function<void(bool)> setMuted;
+    std::function<SourceList()> microphoneSources;
     std::function<ShortcutKeyList()> shortcutKeys; // none: an empty list
 };
 
@@ -56,6 +73,8 @@ struct BoardActions {
 class BoardService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_PROPERTY(bool WindowVisible READ windowVisible)
+    Q_PROPERTY(bool MicrophoneEnabled READ microphoneEnabled WRITE setMicrophoneEnabled)
+    Q_PROPERTY(bool Muted READ muted WRITE setMuted)
 public:
     explicit BoardService(BoardActions actions, QObject* parent = nullptr);
 
@@ -67,6 +86,11 @@ public:
     ButtonList Buttons();
     ShortcutKeyList ShortcutKeys();
     bool windowVisible() const;
+    SourceList MicrophoneSources();
+    bool microphoneEnabled() const;
+    void setMicrophoneEnabled(bool on);
+    bool muted() const;
+    void setMuted(bool muted);
 
 private:
     BoardActions m_actions;
@@ -88,4 +112,5 @@ bool serveBoardOnOwnThread(BoardActions actions, QDBusConnection bus, QString* e
 } // namespace remote
 
 Q_DECLARE_METATYPE(remote::ButtonEntry)
+Q_DECLARE_METATYPE(remote::SourceEntry)
 Q_DECLARE_METATYPE(remote::ShortcutKeyEntry)

@@ -104,10 +104,43 @@ public:
             *status = kExitNoBoard;
             return nullptr;
         }
-        dbus_message_set_auto_start(message, FALSE);
         const dbus_int32_t argument = button;
         if (button != 0)
             dbus_message_append_args(message, DBUS_TYPE_INT32, &argument, DBUS_TYPE_INVALID);
+        return send(message, err, status);
+    }
+
+    // Sets a boolean property of the board, as the call above does a method.
+    bool setProperty(const char* property, bool value, std::FILE* err, int* status)
+    {
+        DBusMessage* message =
+            dbus_message_new_method_call(kServiceName, kObjectPath, DBUS_INTERFACE_PROPERTIES, "Set");
+        if (message == nullptr) {
+            print(err, "qinglan-sfx: out of memory\n");
+            *status = kExitNoBoard;
+            return false;
+        }
+        const char* interface = kInterfaceName;
+        DBusMessageIter top;
+        DBusMessageIter variant;
+        const dbus_bool_t flag = value ? TRUE : FALSE;
+        dbus_message_iter_init_append(message, &top);
+        dbus_message_iter_append_basic(&top, DBUS_TYPE_STRING, &interface);
+        dbus_message_iter_append_basic(&top, DBUS_TYPE_STRING, &property);
+        dbus_message_iter_open_container(&top, DBUS_TYPE_VARIANT, DBUS_TYPE_BOOLEAN_AS_STRING, &variant);
+        dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &flag);
+        dbus_message_iter_close_container(&top, &variant);
+        DBusMessage* reply = send(message, err, status);
+        if (reply != nullptr)
+            dbus_message_unref(reply);
+        return reply != nullptr;
+    }
+
+private:
+    // Sends message (taking it) and waits for the reply, mapping errors to messages and exit statuses.
+    DBusMessage* send(DBusMessage* message, std::FILE* err, int* status)
+    {
+        dbus_message_set_auto_start(message, FALSE);
         DBusError error;
         dbus_error_init(&error);
         DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_connection, message, kCallTimeoutMs, &error);
@@ -130,7 +163,6 @@ public:
         return nullptr;
     }
 
-private:
     DBusConnection* m_connection = nullptr;
     DBusError m_error;
 };
@@ -216,6 +248,12 @@ int runAction(const CommandLine& line, std::FILE* out, std::FILE* err)
         return kExitNoBoard;
     }
     int status = kExitDone;
+    if (line.command == Command::Microphone || line.command == Command::Mute || line.command == Command::Unmute) {
+        const bool set = line.command == Command::Microphone
+                             ? bus.setProperty("MicrophoneEnabled", line.micOn, err, &status)
+                             : bus.setProperty("Muted", line.command == Command::Mute, err, &status);
+        return set ? kExitDone : status;
+    }
     const char* simple = line.command == Command::Stop     ? "Stop"
                          : line.command == Command::Toggle ? "ToggleWindow"
                          : line.command == Command::Show   ? "ShowWindow"

@@ -88,7 +88,22 @@ std::string_view withoutKeyHint(std::string_view caption)
     return caption;
 }
 
-enum Slot { kPlay, kStop, kToggle, kShow, kList, kHelp, kVersion, kShortcuts, kRegister, kUnregister, kSlots };
+enum Slot {
+    kPlay,
+    kStop,
+    kToggle,
+    kShow,
+    kList,
+    kHelp,
+    kVersion,
+    kShortcuts,
+    kRegister,
+    kUnregister,
+    kMic,
+    kMute,
+    kUnmute,
+    kSlots
+};
 
 struct Option {
     std::string_view name;
@@ -102,6 +117,10 @@ constexpr Option kOptions[] = {
     {"show", kShow, false}, {"list", kList, false},       {"help", kHelp, false},
     {"h", kHelp, false},    {"version", kVersion, false}, {"shortcuts", kShortcuts, true},
     {"register-shortcuts", kRegister, false}, {"unregister-shortcuts", kUnregister, false},
+    // The board's microphone.
+    {"mic", kMic, true},
+    {"mute", kMute, false},
+    {"unmute", kUnmute, false},
 };
 // clang-format on
 
@@ -119,6 +138,8 @@ std::string usageText()
            "  --toggle          hide the window, or show it when hidden\n"
            "  --show            show and raise the window\n"
            "  --list            print the number and caption of every sound button\n"
+           "  --mic=on|off      switch the board's microphone (青岚音效 麦克风) on or off\n"
+           "  --mute, --unmute  mute or unmute the real microphone in the board's microphone\n"
            "  --help            print this text\n"
            "  --version         print the program's version\n"
            "\n"
@@ -195,6 +216,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         {kPlay, Command::Play}, {kStop, Command::Stop}, {kToggle, Command::Toggle},   {kShow, Command::Show},
         {kList, Command::List}, {kHelp, Command::Help}, {kVersion, Command::Version},
         {kRegister, Command::RegisterShortcuts}, {kUnregister, Command::UnregisterShortcuts},
+        {kMic, Command::Microphone}, {kMute, Command::Mute}, {kUnmute, Command::Unmute},
     };
     // clang-format on
     CommandLine line;
@@ -217,6 +239,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         line.shortcuts = shortcutValues.front();
         if (line.shortcuts.empty())
             return invalid("--shortcuts needs a value: auto, x11, portal or none.");
+    }
+
+    if (line.command == Command::Microphone) {
+        const std::string state = trimmed(values[kMic].front());
+        if (state != "on" && state != "off")
+            return invalid("--mic needs on or off.");
+        line.micOn = state == "on";
     }
 
     if (line.command == Command::Play) {

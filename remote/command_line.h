@@ -21,6 +21,9 @@ enum class Command {
     List,
     Help,
     Version,
+    Microphone, // --mic=on|off: micOn says which
+    Mute,
+    Unmute,
     RegisterShortcuts,   // the board's shortcuts as the desktop's own custom shortcuts (GNOME), no board needed
     UnregisterShortcuts, // removes exactly those
     Invalid,             // bad arguments: error says why
@@ -31,6 +34,7 @@ struct CommandLine {
     int button = 0;        // Play by number: 1 to 90
     std::string caption;   // Play by caption (UTF-8): resolved against the running board's buttons
     std::string shortcuts; // --shortcuts=VALUE as given, for the board; empty when absent
+    bool micOn = false;    // Microphone: on or off
     std::string error;
 };
 

@@ -64,6 +64,26 @@ QLAUDIO_API int BASS_StreamFree(QlStream handle);
 /** Sets an attribute; only QLAUDIO_ATTRIB_VOLUME is known. Takes effect at once. */
 QLAUDIO_API int BASS_ChannelSetAttribute(QlStream handle, uint32_t attrib, float value);
 
+/* The board's microphone: a source named "qinglan-sfx-mic" ("青岚音效 麦克风") that chat and streaming programs can
+   record, carrying the user's real microphone and every effect at the moment it plays. Only a PipeWire server can
+   carry it; it exists while a device is open and is switched on. The settings below are kept across device opens and
+   may be given before the first. A program loads these functions only where the library has them. */
+
+/** 1 when the sound system in use can carry the board's microphone (a PipeWire server answers), else 0. */
+QLAUDIO_API int qlaudio_mic_supported(void);
+/** Makes (non-zero) or removes (0) the board's microphone; on unless switched off. */
+QLAUDIO_API void qlaudio_mic_set_enabled(int on);
+/** The real microphone passed through: NULL none (the effects only), "" the sound server's default source (never the
+    board's own), else a source's node name, followed by name while it comes and goes. */
+QLAUDIO_API void qlaudio_mic_set_source(const char* name);
+/** Levels of the passed-through voice and of the effects in the microphone (1 = as played; negative or NaN values
+    count as 0); muted non-zero silences the voice alone. */
+QLAUDIO_API void qlaudio_mic_set_levels(float voice, float effects, int muted);
+/** The sources the user can pass through, one "name<TAB>description" line each ending in a newline, UTF-8. Copies at
+    most size - 1 bytes and a terminating zero into buffer (which may be NULL when size is 0) and returns the length
+    of the whole list; empty while no PipeWire device is open. */
+QLAUDIO_API uint32_t qlaudio_mic_sources(char* buffer, uint32_t size);
+
 /* Extra entry points for tests and benchmarks; the program itself never calls them. */
 
 /** Streams created and not yet freed. */

@@ -4,11 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "microphone.h"
 
 namespace qlaudio {
 
 // Fills `frames` interleaved stereo float frames; runs on the backend's real-time thread. True while any stream plays.
-using RenderFn = bool (*)(void* user, float* out, size_t frames);
+// `unscaled`, when given, gets the same mix before each stream's volume (for the board's microphone).
+using RenderFn = bool (*)(void* user, float* out, float* unscaled, size_t frames);
 
 // The sound system behind the library: lists outputs and keeps at most one of them open.
 class Output {
@@ -31,6 +35,11 @@ public:
     virtual uint32_t periodFrames() const = 0;
     // Rate the open device mixes at: the output's own rate when the sound system tells it, else the one asked for.
     virtual uint32_t rate() const = 0;
+    // The board's microphone, where the sound system can carry one: made with each open device, gone with it, and
+    // following the latest settings (kept for the next open too).
+    virtual bool carriesMicrophone() { return false; }
+    virtual void setMicrophone(const MicSettings&) {}
+    virtual std::vector<RealSource> realSources() { return {}; }
     // A stream was asked to play (any thread, never blocks): an output that went idle runs again.
     virtual void wake() {}
 };

@@ -8,21 +8,23 @@
 //   the members marked "loop lock" below;
 // - the loop thread runs the registry, metadata, core and stream events, and the idle/wake events, holding the lock;
 // - the data thread runs onProcess only, which touches nothing but the render function and the atomics.
+#include "microphone_pipewire.h"
 #include "output.h"
 
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
-#include <spa/utils/json.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,7 @@ constexpr int64_t kAnswerLimitNs = 1500 * SPA_NSEC_PER_MSEC;
 constexpr uint32_t kIdleSeconds = 3;
 constexpr uint32_t kChannels = 2;
 constexpr uint32_t kStride = kChannels * sizeof(float);
+constexpr uint32_t kMaxFrames = 8192;
 
 // The loop lock, held for the scope. Everything that touches PipeWire from outside the loop thread sits in one.
 class LoopLock {
@@ -56,26 +59,7 @@ struct Sink {
     std::string description; // what the user sees
 };
 
-// The "name" of a default-sink metadata value such as {"name":"alsa_output.pci-0000_00_1f.3.analog-stereo"}.
-std::string nameFromJson(const char* json)
-{
-    spa_json outer, object;
-    spa_json_init(&outer, json, std::strlen(json));
-    if (spa_json_enter_object(&outer, &object) <= 0)
-        return {};
-    char key[64];
-    char value[1024];
-    while (spa_json_get_string(&object, key, sizeof(key)) > 0) {
-        if (std::strcmp(key, "name") == 0)
-            return spa_json_get_string(&object, value, sizeof(value)) > 0 ? value : "";
-        const char* skipped = nullptr;
-        if (spa_json_next(&object, &skipped) <= 0)
-            break;
-    }
-    return {};
-}
-
-class PipeWireOutput final : public Output {
+class PipeWireOutput final : public Output, private MixTap {
 public:
     // True when a server answers; the connection stays for the calls that follow.
     bool answers() { return ensureConnected(); }
@@ -142,6 +126,8 @@ public:
                                                  PW_KEY_MEDIA_ROLE, "Game", nullptr);
         // One period of latency at the sink's rate: the server runs its cycle at our period.
         pw_properties_setf(props, PW_KEY_NODE_LATENCY, "%u/%u", m_period, m_rate);
+        // The board's microphone joins this group, so that both are scheduled in the same graph cycle.
+        pw_properties_set(props, PW_KEY_NODE_GROUP, group().c_str());
         if (sink && index >= 0) {
             // A picked output stays that output: when it goes away the stream is lost, not moved elsewhere.
             pw_properties_set(props, PW_KEY_TARGET_OBJECT, sink->name.c_str());
@@ -176,7 +162,29 @@ public:
             closeLocked();
             return false;
         }
+        m_microphone = makePipeWireMicrophone(m_core, m_rate, group(), *this);
+        m_microphone->apply(m_micSettings);
         return true;
+    }
+
+    bool carriesMicrophone() override { return true; }
+
+    void setMicrophone(const MicSettings& settings) override
+    {
+        m_micSettings = settings;
+        if (!m_loop)
+            return;
+        LoopLock lock(m_loop);
+        if (m_microphone)
+            m_microphone->apply(settings);
+    }
+
+    std::vector<RealSource> realSources() override
+    {
+        if (!m_loop)
+            return {};
+        LoopLock lock(m_loop);
+        return m_microphone ? m_microphone->realSources() : std::vector<RealSource>{};
     }
 
     void close() override
@@ -369,13 +377,38 @@ private:
     // Loop lock held.
     void closeLocked()
     {
+        // The microphone first: its feed reads the mix that the stream renders.
+        m_microphone.reset();
         if (!m_stream)
             return;
         spa_hook_remove(&m_streamListener);
         // Returns once the data thread has left onProcess for good.
         pw_stream_destroy(m_stream);
         m_stream = nullptr;
+        m_position.store(nullptr);
         m_active = true;
+    }
+
+    static std::string group() { return "qinglan-sfx-" + std::to_string(getpid()); }
+
+    // Data thread (the stream's and the microphone feed's process run there one after the other). The first of them
+    // in a graph cycle renders the cycle's mix for both.
+    void renderCycle(uint64_t cycleNs, uint32_t frames)
+    {
+        if (m_mixRendered && cycleNs == m_mixCycleNs)
+            return;
+        m_mixPlaying = m_render(m_user, m_mix.get(), m_unscaled.get(), frames);
+        m_mixCycleNs = cycleNs;
+        m_mixRendered = true;
+    }
+
+    const float* effectsFor(uint64_t cycleNs, uint32_t frames) override
+    {
+        // An idle output renders nothing: the microphone carries the voice alone until a play wakes the output.
+        if (!m_active.load() || !m_stream)
+            return nullptr;
+        renderCycle(cycleNs, frames);
+        return m_unscaled.get();
     }
 
     // Loop thread events.
@@ -507,6 +540,14 @@ private:
             pw_stream_set_active(self->m_stream, true);
     }
 
+    static void onIoChanged(void* data, uint32_t id, void* area, uint32_t size)
+    {
+        auto* self = static_cast<PipeWireOutput*>(data);
+        if (id == SPA_IO_Position)
+            self->m_position.store(area && size >= sizeof(spa_io_position) ? static_cast<spa_io_position*>(area)
+                                                                           : nullptr);
+    }
+
     // Data thread: mixes one period and nothing else.
     static void onProcess(void* data)
     {
@@ -519,11 +560,15 @@ private:
             pw_stream_queue_buffer(self->m_stream, b);
             return;
         }
-        uint32_t frames = d.maxsize / kStride;
+        uint32_t frames = std::min(d.maxsize / kStride, kMaxFrames);
         if (b->requested > 0 && b->requested < frames)
             frames = static_cast<uint32_t>(b->requested);
         const uint64_t seq = self->m_playSeq.load();
-        const bool playing = self->m_render(self->m_user, static_cast<float*>(d.data), frames);
+        const spa_io_position* position = self->m_position.load();
+        // Without the graph's position every call is a cycle of its own.
+        self->renderCycle(position ? position->clock.nsec : ++self->m_ownCycle, frames);
+        std::copy(self->m_mix.get(), self->m_mix.get() + frames * kChannels, static_cast<float*>(d.data));
+        const bool playing = self->m_mixPlaying;
         d.chunk->offset = 0;
         d.chunk->stride = kStride;
         d.chunk->size = frames * kStride;
@@ -571,6 +616,7 @@ private:
         e.version = PW_VERSION_STREAM_EVENTS;
         e.state_changed = &onStreamState;
         e.process = &onProcess;
+        e.io_changed = &onIoChanged;
         return e;
     }();
 
@@ -605,6 +651,19 @@ private:
     uint32_t m_rate = 0;
     RenderFn m_render = nullptr;
     void* m_user = nullptr;
+
+    // The board's microphone, made with the stream; its settings outlive it.
+    std::unique_ptr<Microphone> m_microphone;
+    MicSettings m_micSettings;
+
+    // The cycle's mix, data thread only.
+    std::atomic<spa_io_position*> m_position{nullptr};
+    std::unique_ptr<float[]> m_mix{new float[kMaxFrames * kChannels]};
+    std::unique_ptr<float[]> m_unscaled{new float[kMaxFrames * kChannels]};
+    uint64_t m_mixCycleNs = 0;
+    uint64_t m_ownCycle = 0;
+    bool m_mixRendered = false;
+    bool m_mixPlaying = false;
 
     // Idle handling, shared between the data thread, the loop thread and callers.
     uint64_t m_quietFrames = 0; // data thread only

@@ -56,8 +56,8 @@ public:
         // matches our period (at 44.1 kHz into a 48 kHz sink it rounds the cycle up to twice the period).
         SDL_AudioSpec native{};
         char* defaultName = nullptr;
-        const int known = index >= 0 ? SDL_GetAudioDeviceSpec(index, 0, &native)
-                                     : SDL_GetDefaultAudioInfo(&defaultName, &native, 0);
+        const int known =
+            index >= 0 ? SDL_GetAudioDeviceSpec(index, 0, &native) : SDL_GetDefaultAudioInfo(&defaultName, &native, 0);
         SDL_free(defaultName);
         if (known == 0 && native.freq >= 8000 && native.freq <= 192000)
             want.freq = native.freq;
@@ -120,7 +120,8 @@ private:
     static void SDLCALL callback(void* user, Uint8* stream, int len)
     {
         auto* self = static_cast<SdlOutput*>(user);
-        self->m_render(self->m_user, reinterpret_cast<float*>(stream), static_cast<size_t>(len) / (2 * sizeof(float)));
+        self->m_render(self->m_user, reinterpret_cast<float*>(stream), nullptr,
+                       static_cast<size_t>(len) / (2 * sizeof(float)));
     }
 
     bool m_initialised = false;

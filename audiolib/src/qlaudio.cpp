@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -71,6 +72,9 @@ struct Library {
     uint32_t openDelayMsForTest = 0;
     std::atomic<uint32_t> openDevices{0};
 
+    MicSettings mic;
+    bool micUnavailableTold = false;
+
     std::array<std::atomic<Stream*>, kMaxStreams> slots{};
     std::atomic<size_t> slotsInUse{0};
     std::atomic<uint64_t> callbackSeq{0};
@@ -83,16 +87,18 @@ Library& lib()
     return *instance;
 }
 
-bool render(void* user, float* out, size_t frames)
+bool render(void* user, float* out, float* unscaled, size_t frames)
 {
     auto& l = *static_cast<Library*>(user);
     l.callbackSeq.fetch_add(1);
     std::fill(out, out + 2 * frames, 0.0f);
+    if (unscaled)
+        std::fill(unscaled, unscaled + 2 * frames, 0.0f);
     bool playing = false;
     const size_t used = l.slotsInUse.load();
     for (size_t i = 0; i < used; ++i) {
         if (Stream* s = l.slots[i].load()) {
-            s->mixInto(out, frames);
+            s->mixInto(out, frames, unscaled);
             playing = playing || s->isPlaying();
         }
     }
@@ -207,6 +213,14 @@ void openOnBackend(Library& l, BackendJob& job, uint64_t generation, int32_t dev
     if (!opened)
         return;
     l.openDevices.fetch_add(1);
+    {
+        std::lock_guard lock(l.mutex);
+        if (!out.carriesMicrophone() && l.mic.enabled && !l.micUnavailableTold) {
+            l.micUnavailableTold = true;
+            std::fprintf(stderr, "qlaudio: no PipeWire server: the board's microphone is not available (route the "
+                                 "effects by hand, see the README)\n");
+        }
+    }
     {
         std::lock_guard lock(l.mutex);
         if (generation == l.openGeneration) {
@@ -526,3 +540,78 @@ void qlaudio_set_open_delay_for_test(uint32_t ms)
 }
 
 uint32_t qlaudio_open_devices(void) { return lib().openDevices.load(); }
+
+namespace {
+
+// Hands the latest microphone settings to the output, in order with opens and closes. Waits like any other call.
+void applyMic(const std::function<void(MicSettings&)>& change)
+{
+    auto& l = lib();
+    std::unique_lock lock(l.mutex);
+    change(l.mic);
+    if (l.backendStalled)
+        return;
+    auto job = queueJob(l, [settings = l.mic](BackendJob&) { systemOutput().setMicrophone(settings); });
+    waitFor(l, lock, *job);
+}
+
+} // namespace
+
+int qlaudio_mic_supported(void)
+{
+    auto& l = lib();
+    std::unique_lock lock(l.mutex);
+    if (l.backendStalled)
+        return 0;
+    auto supported = std::make_shared<bool>(false);
+    auto job = queueJob(l, [supported](BackendJob&) { *supported = systemOutput().carriesMicrophone(); });
+    return waitFor(l, lock, *job) && *supported ? 1 : 0;
+}
+
+void qlaudio_mic_set_enabled(int on)
+{
+    applyMic([on](MicSettings& mic) { mic.enabled = on != 0; });
+}
+
+void qlaudio_mic_set_source(const char* name)
+{
+    const std::string picked = name ? name : "";
+    applyMic([name, picked](MicSettings& mic) {
+        mic.passthrough = name != nullptr;
+        mic.source = picked;
+    });
+}
+
+void qlaudio_mic_set_levels(float voice, float effects, int muted)
+{
+    const auto level = [](float value) { return std::isfinite(value) && value > 0.0f ? value : 0.0f; };
+    applyMic([&](MicSettings& mic) {
+        mic.voiceLevel = level(voice);
+        mic.effectsLevel = level(effects);
+        mic.muted = muted != 0;
+    });
+}
+
+uint32_t qlaudio_mic_sources(char* buffer, uint32_t size)
+{
+    auto& l = lib();
+    std::string list;
+    {
+        std::unique_lock lock(l.mutex);
+        if (!l.backendStalled) {
+            auto answer = std::make_shared<std::string>();
+            auto job = queueJob(l, [answer](BackendJob&) {
+                for (const RealSource& source : systemOutput().realSources())
+                    *answer += source.name + "\t" + source.description + "\n";
+            });
+            if (waitFor(l, lock, *job))
+                list = *answer;
+        }
+    }
+    if (buffer && size > 0) {
+        const size_t n = std::min<size_t>(list.size(), size - 1);
+        std::memcpy(buffer, list.data(), n);
+        buffer[n] = '\0';
+    }
+    return static_cast<uint32_t>(std::min<size_t>(list.size(), UINT32_MAX));
+}

@@ -101,7 +101,7 @@ bool Stream::pullFrame(float& left, float& right)
     return true;
 }
 
-void Stream::mixInto(float* out, size_t frames)
+void Stream::mixInto(float* out, size_t frames, float* unscaled)
 {
     const uint64_t state = m_state.load(std::memory_order_acquire);
     if ((state & kStateMask) != kPlaying)
@@ -128,6 +128,10 @@ void Stream::mixInto(float* out, size_t frames)
         m_gain += std::clamp(target - m_gain, -maxStep, maxStep);
         out[2 * i] += l * m_gain;
         out[2 * i + 1] += r * m_gain;
+        if (unscaled) {
+            unscaled[2 * i] += l;
+            unscaled[2 * i + 1] += r;
+        }
         if (!audible) {
             if (!sounded && (l * m_gain != 0.0f || r * m_gain != 0.0f))
                 sounded = true;

@@ -29,8 +29,9 @@ public:
     int64_t firstAudibleNs() const { return m_firstAudibleNs.load(std::memory_order_acquire); }
     uint64_t framesMixed() const { return m_framesMixed.load(std::memory_order_relaxed); }
 
-    // Audio callback only: adds up to `frames` stereo frames into `out`. Never blocks and never allocates.
-    void mixInto(float* out, size_t frames);
+    // Audio callback only: adds up to `frames` stereo frames into `out`, and the same frames before the stream's volume
+    // into `unscaled` when it is given (what the board's microphone carries). Never blocks and never allocates.
+    void mixInto(float* out, size_t frames, float* unscaled = nullptr);
 
     // Decodes the whole clip at the device rate without a device (for counting and cost measurement); the first
     // `keepFrames` stereo frames are copied to `keep`.
@@ -49,7 +50,7 @@ private:
     const uint32_t m_handle;
     std::unique_ptr<Decoder> m_decoder;
     const int m_channels; // the decoder's, asked once rather than per sample
-    const double m_step; // clip frames per device frame
+    const double m_step;  // clip frames per device frame
 
     std::atomic<uint64_t> m_state{kStopped};
     std::atomic<bool> m_restartPending{true};
@@ -68,8 +69,8 @@ private:
     // Four-point cubic interpolation over clip frames x[-1], x[0], x[1], x[2]; m_pos is the fraction past x[0].
     float m_histL[4] = {}, m_histR[4] = {};
     double m_pos = 0.0;
-    uint64_t m_realFrames = 0;   // clip frames pulled from the decoder so far
-    uint64_t m_consumed = 0;     // index of x[0]
+    uint64_t m_realFrames = 0; // clip frames pulled from the decoder so far
+    uint64_t m_consumed = 0;   // index of x[0]
 };
 
 } // namespace qlaudio

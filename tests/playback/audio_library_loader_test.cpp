@@ -98,6 +98,31 @@ TEST(AudioLibraryLoader, PartialLibraryStillServesTheFunctionsItHas)
     EXPECT_EQ(failures, 0);
 }
 
+TEST(AudioLibraryLoader, MicrophoneFunctionsAreOptional)
+{
+    int failures = 0;
+    LoadedAudioLibrary eightOnly(QL_FAKE_LIBRARY, [&](const std::string&, const std::string&) { ++failures; });
+    EXPECT_FALSE(eightOnly.micSupported());
+    eightOnly.micSetEnabled(true);
+    eightOnly.micSetSource(std::nullopt);
+    eightOnly.micSetLevels(1, 1, false);
+    EXPECT_TRUE(eightOnly.micSources().empty());
+    EXPECT_EQ(eightOnly.channelStop(5), 6);
+    EXPECT_EQ(failures, 0);
+
+    LoadedAudioLibrary withMic(QL_MIC_LIBRARY, [&](const std::string&, const std::string&) { ++failures; });
+    EXPECT_TRUE(withMic.micSupported());
+    withMic.micSetEnabled(false);
+    withMic.micSetSource(std::nullopt);
+    withMic.micSetLevels(0.5f, 2.0f, true);
+    EXPECT_EQ(withMic.micSources(),
+              (std::vector<playback::RealSource>{
+                  {"usb-headset", "USB 耳机"}, {"builtin", "Built-in Mic"}, {"state", "0 (none) 71"}}));
+    withMic.micSetSource(std::string("builtin"));
+    EXPECT_EQ(withMic.micSources().back().description, "0 builtin 71");
+    EXPECT_EQ(failures, 0);
+}
+
 TEST(AudioLibraryLoader, EveryCallReachesTheLibraryWithItsArguments)
 {
     int failures = 0;

@@ -4,6 +4,8 @@
 #define QLAUDIO_BUILDING
 #include "qlaudio.h"
 
+#include <stdio.h>
+
 int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info)
 {
     if (device != 1 && device != 2)
@@ -46,5 +48,30 @@ int BASS_StreamFree(QlStream handle)
 int BASS_ChannelSetAttribute(QlStream handle, uint32_t attrib, float value)
 {
     return (int)handle * 1000 + (int)attrib * 100 + (int)(value * 10.0f);
+}
+#endif
+
+#ifdef QL_FAKE_MIC
+/* The microphone's entry points: they record what they were given, and list two sources. */
+static int g_micEnabled = -1;
+static char g_micSource[64] = "unset";
+static float g_micLevels = -1.0f;
+
+int qlaudio_mic_supported(void) { return 1; }
+void qlaudio_mic_set_enabled(int on) { g_micEnabled = on; }
+void qlaudio_mic_set_source(const char* name)
+{
+    snprintf(g_micSource, sizeof g_micSource, "%s", name ? name : "(none)");
+}
+void qlaudio_mic_set_levels(float voice, float effects, int muted) { g_micLevels = voice * 100 + effects * 10 + muted; }
+uint32_t qlaudio_mic_sources(char* buffer, uint32_t size)
+{
+    /* What was set comes back as a third source, so that the test sees each setter reach the library. */
+    char list[256];
+    int n = snprintf(list, sizeof list, "usb-headset\tUSB 耳机\nbuiltin\tBuilt-in Mic\nstate\t%d %s %g\n", g_micEnabled,
+                     g_micSource, (double)g_micLevels);
+    if (buffer && size > 0)
+        snprintf(buffer, size, "%s", list);
+    return (uint32_t)n;
 }
 #endif

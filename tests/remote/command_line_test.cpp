@@ -84,6 +84,46 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(, CommandLineRules, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// The board's microphone from the command line.
+struct MicCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    Command command;
+    bool micOn = false;
+};
+
+void PrintTo(const MicCase& c, std::ostream* os) { *os << c.name; }
+
+class MicrophoneCommandLine : public testing::TestWithParam<MicCase> {};
+
+TEST_P(MicrophoneCommandLine, Parse)
+{
+    const MicCase& c = GetParam();
+    std::vector<std::string> arguments{"qinglan-sfx"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const remote::CommandLine line = remote::parseCommandLine(arguments);
+    EXPECT_EQ(line.command, c.command) << line.error;
+    if (c.command == Command::Microphone) {
+        EXPECT_EQ(line.micOn, c.micOn);
+    }
+    if (c.command == Command::Invalid) {
+        EXPECT_FALSE(line.error.empty());
+    }
+}
+
+const MicCase kMicCases[] = {
+    {"MicOn", {"--mic=on"}, Command::Microphone, true},
+    {"MicOffAsNextArgument", {"--mic", "off"}, Command::Microphone, false},
+    {"MicOtherValue", {"--mic=yes"}, Command::Invalid},
+    {"MicWithoutValue", {"--mic"}, Command::Invalid},
+    {"Mute", {"--mute"}, Command::Mute},
+    {"Unmute", {"--unmute"}, Command::Unmute},
+    {"MuteAndPlayAreTwoActions", {"--mute", "--play=1"}, Command::Invalid},
+};
+
+INSTANTIATE_TEST_SUITE_P(, MicrophoneCommandLine, testing::ValuesIn(kMicCases),
+                         [](const testing::TestParamInfo<MicCase>& info) { return std::string(info.param.name); });
+
 // --play CAPTION against the board's buttons: the caption as shown, or the effect's name without its key. A caption
 // that is whole wins over one without its key; "F5" alone, digits alone and "F" alone are no key; the command line
 // trims blanks before it asks.

@@ -1,0 +1,260 @@
+# SPDX-License-Identifier: MIT
+"""The board's own microphone on a real PipeWire server: a fake real microphone (a virtual source fed a 440 Hz tone,
+the default source) and an effect of 1 kHz on button 1. What a recorder of the board's microphone gets, what the
+listening output gets, the switches, the levels, the pick of the real microphone and what is left when the board
+ends."""
+import os
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import numpy
+
+from harness import E2ETest, node_id, run, wait_for
+
+MIC = "qinglan-sfx-mic"
+VOICE_HZ, OTHER_VOICE_HZ, EFFECT_HZ = 440, 660, 1000
+
+
+class FakeMicrophone:
+    """A real microphone as the board sees one: a virtual source that runs on its own, fed a tone by pw-cat. The
+    feeder's links are active: through passive ones PipeWire 0.3.65 leaves the feeder out of the source's cycle in
+    about one recording in three, and the source gives silence. Never suspended: WirePlumber 0.4.13 crashes when a
+    node it is about to suspend (idle for 5 s) is removed first."""
+
+    def __init__(self, name, frequency, folder, priority=2000):
+        self.name = name
+        self.tone = os.path.join(folder, f"{name}.wav")
+        subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", self.tone, "synth", "900", "sine", str(frequency),
+                        "gain", "-20"], check=True)
+        self.priority = priority
+        self.feeder = None
+        self.plug()
+
+    def plug(self):
+        run("pw-cli", "create-node", "adapter",
+            f"{{ factory.name=support.null-audio-sink node.name={self.name} node.description=\"Fake {self.name}\" "
+            f"media.class=Audio/Source/Virtual object.linger=true priority.session={self.priority} "
+            "session.suspend-timeout-seconds=0 "
+            "audio.position=[FL FR] }")
+        feeder = f"{self.name}-feeder"
+        self.feeder = subprocess.Popen(["pw-cat", "-p", "--target", "0", "-P",
+                                        f"{{ node.name={feeder} node.autoconnect=false }}", self.tone],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        assert wait_for(lambda: f"{feeder}:output_FC" in run("pw-link", "-o").stdout), "feeder has no port"
+        for channel in ("FL", "FR"):
+            run("pw-link", f"{feeder}:output_FC", f"{self.name}:input_{channel}")
+
+    def unplug(self):
+        # The feeder goes first, and wholly, so that the source is never removed while a stream on it is taken down.
+        self.feeder.terminate()
+        self.feeder.wait()
+        assert wait_for(lambda: node_id(f"{self.name}-feeder") is None), "feeder did not go"
+        time.sleep(0.5)
+        node = node_id(self.name)
+        if node is not None:
+            run("pw-cli", "destroy", str(node))
+        assert wait_for(lambda: node_id(self.name) is None), f"{self.name} did not go"
+
+
+def record(source, seconds):
+    """Starts recording source; .result() gives the left channel as floats."""
+    proc = subprocess.Popen(f"parec --latency-msec=10 -d {source} --format=s16le --rate=48000 --channels=2 --raw"
+                            f" 2>/dev/null | head -c {int(48000 * 4 * seconds)}", shell=True, stdout=subprocess.PIPE)
+
+    class Recording:
+        @staticmethod
+        def result():
+            data, _ = proc.communicate(timeout=30)
+            return numpy.frombuffer(data, dtype=numpy.int16)[::2] / 32768.0
+
+    time.sleep(0.3)  # linked before anything is measured
+    return Recording()
+
+
+def level_db(samples, frequency):
+    """Level of one tone in dBFS (a full-scale sine is 0): the power within 40 Hz of it, so that a cycle's seam in the
+    fake microphone's feed does not move it."""
+    if len(samples) < 4800:
+        return -200.0
+    window = numpy.hanning(len(samples))
+    spectrum = numpy.abs(numpy.fft.rfft(samples * window)) ** 2
+    hz_per_bin = 48000 / len(samples)
+    band = spectrum[int((frequency - 40) / hz_per_bin):int((frequency + 40) / hz_per_bin) + 1]
+    power = 2 * band.sum() / (len(samples) * (window ** 2).sum())
+    return float(10 * numpy.log10(2 * power + 1e-20))
+
+
+def bus_get(p, prop):
+    out = run_env(p.env, "dbus-send", "--print-reply", "--dest=io.github.qinglan.sfx", "/io/github/qinglan/sfx",
+                  "org.freedesktop.DBus.Properties.Get", "string:io.github.qinglan.sfx.Board", f"string:{prop}").stdout
+    return "boolean true" in out
+
+
+def run_env(env, *args):
+    return subprocess.run(args, check=True, capture_output=True, text=True, timeout=10, env=env)
+
+
+class Microphone(E2ETest):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="qlsfx-mic-")
+        cls.effect = os.path.join(cls.folder, "effect.wav")
+        subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", cls.effect, "synth", "20", "sine", str(EFFECT_HZ),
+                        "gain", "-12"], check=True)
+        if os.environ.get("PULSE_SERVER"):
+            cls.mic = FakeMicrophone("fake-mic", VOICE_HZ, cls.folder)
+            run("pactl", "set-default-source", "fake-mic")
+
+    @classmethod
+    def tearDownClass(cls):
+        if os.environ.get("PULSE_SERVER"):
+            cls.mic.unplug()
+
+    def start(self, section=""):
+        """The board with the effect on button 1 and `section` as its [麦克风] lines; waits for its microphone."""
+        p = self.program()
+        with open(p.settings, "wb") as f:
+            f.write("[音效]\r\n按钮1=".encode("gbk") + self.effect.encode() + b"\r\n")
+            if section:
+                f.write(("[麦克风]\r\n" + section).encode("gbk"))
+        p.start()
+        self.assertTrue(wait_for(lambda: node_id(MIC) is not None), "the board's microphone did not appear")
+        time.sleep(0.3)  # its links follow the node
+        return p
+
+    def cli(self, p, *args):
+        return subprocess.run([p.exe, *args], capture_output=True, text=True, timeout=10, env=p.env)
+
+    def play_and_record(self, p, sources, seconds=1.5):
+        """Plays button 1 while recording each source; levels of voice, other voice and effect per source."""
+        self.cli(p, "--stop")
+        recordings = {s: record(s, seconds) for s in sources}
+        self.assertEqual(self.cli(p, "--play", "1").returncode, 0)
+        levels = {}
+        for source, recording in recordings.items():
+            samples = recording.result()
+            levels[source] = {hz: level_db(samples, hz) for hz in (VOICE_HZ, OTHER_VOICE_HZ, EFFECT_HZ)}
+            # The voice alone, before the effect starts: the effect's onset spreads to every band.
+            levels[source]["voice before the effect"] = level_db(samples[:7200], VOICE_HZ)
+        return levels
+
+    def test_recorder_gets_voice_and_effect_while_the_output_gets_the_effect_alone(self):
+        p = self.start()
+        sources = run("pactl", "list", "sources").stdout.split("Source #")
+        ours = next(s for s in sources if f"Name: {MIC}" in s)
+        self.assertIn("Monitor of Sink: n/a", ours)
+        self.assertIn("青岚音效 麦克风", ours)
+        self.assertEqual(run("pactl", "get-default-source").stdout.strip(), "fake-mic")
+
+        heard = self.play_and_record(p, [MIC, "sink1.monitor"])
+        print(f"\n  dBFS          voice 440 Hz  effect 1 kHz\n  board's mic   {heard[MIC][VOICE_HZ]:12.1f}"
+              f"  {heard[MIC][EFFECT_HZ]:12.1f}\n  output        {heard['sink1.monitor'][VOICE_HZ]:12.1f}"
+              f"  {heard['sink1.monitor'][EFFECT_HZ]:12.1f}")
+        self.assertGreater(heard[MIC][VOICE_HZ], -26)
+        self.assertGreater(heard[MIC][EFFECT_HZ], -20)
+        self.assertGreater(heard["sink1.monitor"][EFFECT_HZ], -20)
+        self.assertLess(heard["sink1.monitor"][VOICE_HZ], -55)
+
+        # The echo check itself: with the microphone linked into the output on purpose, it is heard there.
+        for channel in ("FL", "FR"):
+            run("pw-link", f"fake-mic:capture_{channel}", f"sink1:playback_{channel}")
+        try:
+            echo = self.play_and_record(p, ["sink1.monitor"])
+        finally:
+            for channel in ("FL", "FR"):
+                run("pw-link", "-d", f"fake-mic:capture_{channel}", f"sink1:playback_{channel}", check=False)
+        self.assertGreater(echo["sink1.monitor"][VOICE_HZ], -40)
+
+    def test_levels_and_mute_at_the_recorder(self):
+        rows = [  # name, [麦克风] lines, voice and effect in dB against the first row
+            ("as played", "", 0, 0),
+            ("voice at half", "麦克风音量=50\r\n", -6, 0),
+            ("effects at a quarter", "音效音量=25\r\n", 0, -12),
+            ("muted", "静音=1\r\n", None, 0),
+        ]
+        table, reference = [], None
+        for name, section, voice, effect in rows:
+            p = self.start(section)
+            got = self.play_and_record(p, [MIC])[MIC]
+            p.stop()
+            self.assertTrue(wait_for(lambda: node_id(MIC) is None))
+            reference = reference or got
+            dv, de = got[VOICE_HZ] - reference[VOICE_HZ], got[EFFECT_HZ] - reference[EFFECT_HZ]
+            table.append(f"  {name:22s} {dv:8.1f} {de:8.1f}")
+            with self.subTest(name):
+                if voice is None:
+                    self.assertLess(got["voice before the effect"], -80)
+                else:
+                    self.assertAlmostEqual(dv, voice, delta=1.0)
+                self.assertAlmostEqual(de, effect, delta=1.0)
+        print("\n  dB against as played     voice   effect\n" + "\n".join(table))
+
+    def test_switches_from_the_command_line_and_the_bus_are_kept(self):
+        p = self.start()
+        rec = record(MIC, 6)
+        self.assertEqual(self.cli(p, "--mic=off").returncode, 0)
+        self.assertTrue(wait_for(lambda: node_id(MIC) is None), "still there after --mic=off")
+        self.assertFalse(bus_get(p, "MicrophoneEnabled"))
+        self.assertEqual(self.cli(p, "--mic=on").returncode, 0)
+        self.assertTrue(wait_for(lambda: node_id(MIC) is not None), "not back after --mic=on")
+        self.assertTrue(bus_get(p, "MicrophoneEnabled"))
+        rec.result()
+
+        self.assertEqual(self.cli(p, "--mute").returncode, 0)
+        self.assertTrue(bus_get(p, "Muted"))
+        time.sleep(0.3)
+        self.assertLess(self.play_and_record(p, [MIC])[MIC]["voice before the effect"], -80)
+        self.assertEqual(self.cli(p, "--unmute").returncode, 0)
+        self.assertGreater(self.play_and_record(p, [MIC])[MIC][VOICE_HZ], -26)
+
+        sources = run_env(p.env, "dbus-send", "--print-reply", "--dest=io.github.qinglan.sfx",
+                          "/io/github/qinglan/sfx", "io.github.qinglan.sfx.Board.MicrophoneSources").stdout
+        self.assertIn('"fake-mic"', sources)
+        self.assertNotIn(f'"{MIC}"', sources)
+
+        self.cli(p, "--mic=off")
+        self.cli(p, "--mute")
+        self.assertEqual(p.close(), 0)
+        p.start()
+        time.sleep(1.0)
+        self.assertIsNone(node_id(MIC), "off was not kept over a restart")
+        self.assertTrue(bus_get(p, "Muted"))
+
+    def test_picked_microphone_is_kept_by_name_and_taken_up_again_when_it_returns(self):
+        other = FakeMicrophone("fake-mic2", OTHER_VOICE_HZ, self.folder, priority=100)
+        try:
+            p = self.start("真实麦克风=fake-mic2\r\n")
+            heard = self.play_and_record(p, [MIC])[MIC]
+            self.assertGreater(heard[OTHER_VOICE_HZ], -26)
+            self.assertLess(heard[VOICE_HZ], -60)
+
+            rec = record(MIC, 6)
+            other.unplug()
+            self.assertTrue(wait_for(lambda: "fake-mic2" in p.stderr() and "went away" in p.stderr()),
+                            p.stderr())
+            other.plug()
+            time.sleep(0.5)
+            got = self.play_and_record(p, [MIC])[MIC]
+            rec.result()
+            self.assertGreater(got[OTHER_VOICE_HZ], -26, "the microphone was not taken up again")
+            self.assertEqual(p.stderr().count("went away"), 1)
+        finally:
+            other.unplug()
+
+    def test_killed_board_leaves_no_microphone_and_other_servers_say_why(self):
+        p = self.start()
+        p.process.send_signal(signal.SIGKILL)
+        p.process.wait()
+        self.assertTrue(wait_for(lambda: node_id(MIC) is None), "the microphone outlived the board")
+
+        sdl = self.program(env={"QLAUDIO_OUTPUT": "sdl"})
+        sdl.start()
+        self.assertTrue(wait_for(lambda: "microphone is not available" in sdl.stderr()), sdl.stderr())
+        self.assertIsNone(node_id(MIC))
+
+
+if __name__ == "__main__":
+    unittest.main()
