@@ -22,8 +22,15 @@ def docked_icons(display=None):
     """Absolute centres of the windows inside trayer's panel that carry the tooltip."""
     # xwininfo prints UTF-8 window names only under a UTF-8 locale.
     env = dict(os.environ, LC_ALL="C.UTF-8", **({"DISPLAY": display} if display else {}))
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], check=True, capture_output=True, text=True, timeout=10,
-                          env=env).stdout
+    # A window that goes while xwininfo walks the tree (a tooltip, a tray host's own window as it docks the icon) makes
+    # it fail with BadWindow: that is a moment of change, not an error, so look again.
+    for attempt in range(5):
+        walk = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=10, env=env)
+        if walk.returncode == 0:
+            break
+        time.sleep(0.05)
+    walk.check_returncode()
+    tree = walk.stdout
     icons, panel_indent = [], None
     for line in tree.splitlines():
         indent = len(line) - len(line.lstrip())
