@@ -247,7 +247,7 @@ private:
                 }
                 if (FAILED(result) || frames == 0)
                     continue;
-                render(user, stereo.data(), frames);
+                render(user, stereo.data(), nullptr, frames); // no board microphone on Windows
                 writeMixFormat(stereo.data(), frames, channels, floatSamples, data);
                 renderClient->ReleaseBuffer(frames, 0);
             }
