@@ -73,8 +73,6 @@ echo "== built build-windows/ ($((SECONDS - started)) s)"
 if [ "$run_tests" = 1 ]; then
     source tools/wine-env.sh start
     trap 'tools/wine-env.sh stop' EXIT
-    # The player's tests under Wine have been seen to hang at process exit after every test passed (about one run in
-    # four; the cause is not found yet): such a run is repeated, never a failing one.
-    ctest --test-dir build-windows --output-on-failure --repeat after-timeout:3
+    ctest --test-dir build-windows --output-on-failure
     echo "== Windows tests done ($((SECONDS - started)) s)"
 fi
