@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "board.h"
 #include "output_devices.h"
+#include "sound_board.h"
 
 class QComboBox;
 

@@ -48,10 +48,7 @@ QString messengerLink()
 }
 
 // Every position change the user makes, as the slider reports it while it moves.
-void sliderMoved(Program& program, const QSlider& slider)
-{
-    applySliderVolume(program, slider.sliderPosition());
-}
+void sliderMoved(Program& program, const QSlider& slider) { applySliderVolume(program, slider.sliderPosition()); }
 
 // Runs start-up's last steps after the window's first paint, or after kFirstPaintWaitMs if it is never painted.
 class FirstPaintWatch final : public QObject {
@@ -156,8 +153,7 @@ void connectWindowEvents(MainWindow& window, Program& program)
     auto* slider = window.control<QSlider>(QStringLiteral("滑块条1"));
     QObject::connect(slider, &QSlider::actionTriggered, &window,
                      [&program, slider](int) { sliderMoved(program, *slider); });
-    QObject::connect(slider, &QSlider::sliderReleased, &window,
-                     [&program, slider] { sliderMoved(program, *slider); });
+    QObject::connect(slider, &QSlider::sliderReleased, &window, [&program, slider] { sliderMoved(program, *slider); });
 
     // activated() is the user's confirmed pick, also of the item already selected; the program's own selections
     // do not raise it.

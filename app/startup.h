@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "board.h"
 #include "button_menu.h"
 #include "key_combination.h"
+#include "sound_board.h"
 
 #include <filesystem>
 #include <functional>
@@ -28,7 +28,7 @@ class MainWindow;
 
 // The process-wide objects the window's handlers act on: the board's own (the player, the audio library, its files;
 // see board.h) and what only the Qt board has. main makes them once and hands them in, so a test can make its own.
-struct Program : Board {
+struct Program : SoundBoard {
     hotkeys::ShortcutService* shortcuts = nullptr; // null: this run has no global shortcuts
     // Makes the shortcut service when start-up's last steps bind the shortcuts, if none was given: opening the
     // keyboard's display connection or asking the desktop's portal then stays off the window's way to the screen.

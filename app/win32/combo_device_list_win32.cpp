@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "combo_device_list_win32.h"
 
-#include "board.h"
+#include "sound_board.h"
 #include "wide_text.h"
 
 #include <commctrl.h>
@@ -17,8 +17,8 @@ ComboDeviceList::~ComboDeviceList()
 void ComboDeviceList::insertItem(int index, const std::string& text, std::int32_t value)
 {
     const std::wstring wide = widen(text);
-    const LRESULT at = SendMessageW(m_list, CB_INSERTSTRING, static_cast<WPARAM>(index),
-                                    reinterpret_cast<LPARAM>(wide.c_str()));
+    const LRESULT at =
+        SendMessageW(m_list, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wide.c_str()));
     if (at >= 0)
         SendMessageW(m_list, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(value));
 }
@@ -55,8 +55,9 @@ void ComboDeviceList::setMissingOutput(const std::string& name)
 {
     std::string note;
     if (!name.empty()) {
-        note = kMissingOutputToolTip;
-        note.replace(note.find("%1"), 2, name);
+        const std::string_view pattern = kMissingOutputToolTip;
+        const std::size_t at = pattern.find("%1");
+        note.append(pattern.substr(0, at)).append(name).append(pattern.substr(at + 2));
     }
     m_toolTipText = widen(note);
     if (!m_toolTip && note.empty())
@@ -68,9 +69,9 @@ void ComboDeviceList::setMissingOutput(const std::string& name)
     tool.uId = reinterpret_cast<UINT_PTR>(m_list);
     tool.lpszText = m_toolTipText.data();
     if (!m_toolTip) {
-        m_toolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, GetParent(m_list), nullptr, nullptr,
-                                    nullptr);
+        m_toolTip =
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, GetParent(m_list), nullptr, nullptr, nullptr);
         SendMessageW(m_toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         return;
     }

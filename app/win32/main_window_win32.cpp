@@ -56,6 +56,19 @@ void drawLabel(const DRAWITEMSTRUCT& item, const ControlDescription& d, HFONT fo
     SelectObject(item.hDC, oldFont);
 }
 
+void paintFrame(HWND frame, HDC dc)
+{
+    const auto* d = reinterpret_cast<const ControlDescription*>(GetWindowLongPtrW(frame, GWLP_USERDATA));
+    RECT box;
+    GetClientRect(frame, &box);
+    HBRUSH fill = CreateSolidBrush(colorRef(d->background.value_or(rgb(0, 224, 128))));
+    FillRect(dc, &box, fill);
+    DeleteObject(fill);
+    HBRUSH outline = CreateSolidBrush(colorRef(d->textColour.value_or(rgb(255, 255, 255))));
+    FrameRect(dc, &box, outline);
+    DeleteObject(outline);
+}
+
 // The frame 外形框1: filled, outlined by one pixel, and the parent that clips the labels in it.
 LRESULT CALLBACK frameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -65,18 +78,14 @@ LRESULT CALLBACK frameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM 
     } else if (message == WM_ERASEBKGND) {
         return 1; // WM_PAINT fills it all
     } else if (message == WM_PAINT) {
-        const auto* d = reinterpret_cast<const ControlDescription*>(GetWindowLongPtrW(frame, GWLP_USERDATA));
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(frame, &paint);
-        RECT box;
-        GetClientRect(frame, &box);
-        HBRUSH fill = CreateSolidBrush(colorRef(d && d->background ? *d->background : rgb(0, 224, 128)));
-        FillRect(dc, &box, fill);
-        DeleteObject(fill);
-        HBRUSH outline = CreateSolidBrush(colorRef(d && d->textColour ? *d->textColour : rgb(255, 255, 255)));
-        FrameRect(dc, &box, outline);
-        DeleteObject(outline);
+        paintFrame(frame, dc);
         EndPaint(frame, &paint);
+        return 0;
+    } else if (message == WM_PRINTCLIENT) {
+        // A transparent label in the frame paints the frame beneath its text this way.
+        paintFrame(frame, reinterpret_cast<HDC>(wParam));
         return 0;
     }
     return DefWindowProcW(frame, message, wParam, lParam);
@@ -84,10 +93,7 @@ LRESULT CALLBACK frameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM 
 
 } // namespace
 
-MainWindow::MainWindow(WindowEvents events, ControlMaker makeDecoration)
-    : m_events(std::move(events)), m_makeDecoration(std::move(makeDecoration))
-{
-}
+MainWindow::MainWindow(WindowEvents events) : m_events(std::move(events)) {}
 
 MainWindow::~MainWindow()
 {
@@ -99,7 +105,8 @@ MainWindow::~MainWindow()
 
 bool MainWindow::create(HINSTANCE instance)
 {
-    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                  ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
     WNDCLASSEXW windowClass{};
@@ -136,13 +143,13 @@ bool MainWindow::create(HINSTANCE instance)
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     m_window = CreateWindowExW(0, kWindowClass, widen(kWindowTitle).c_str(), kStyle, left, top, width, height, nullptr,
                                nullptr, instance, this);
-    if (!m_window)
-        return false;
-    buildControls();
-    selectPage(1);
+    return m_window != nullptr;
+}
+
+void MainWindow::show()
+{
     ShowWindow(m_window, SW_SHOW);
     UpdateWindow(m_window);
-    return true;
 }
 
 HWND MainWindow::control(const std::string& name) const
@@ -165,12 +172,12 @@ void MainWindow::selectPage(int page)
             ShowWindow(hwnd, SW_SHOWNA);
 }
 
-void MainWindow::buildControls()
+void MainWindow::buildControls(const ControlMaker& makeOther)
 {
     // Children are stacked in the order they are made, the first on top: the description's order is its stacking
     // order, and the tab control comes after every control placed on it.
     for (const ControlDescription& d : windowDescription()) {
-        HWND hwnd = createControl(d);
+        HWND hwnd = createControl(d, makeOther);
         if (!hwnd)
             continue;
         m_controls[d.name] = hwnd;
@@ -178,23 +185,29 @@ void MainWindow::buildControls()
         if (d.page > 0)
             m_pageControls.emplace_back(hwnd, &d);
     }
+    selectPage(1);
 }
 
-HWND MainWindow::createControl(const ControlDescription& d)
+HWND MainWindow::createControl(const ControlDescription& d, const ControlMaker& makeOther)
 {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(m_window, GWLP_HINSTANCE));
-    HWND parent = m_window;
-    Rect place = d.geometry;
+    // Page controls are the window's children too, placed by the tab control's corner: in the description's
+    // coordinates the window's corner lies at minus the tab control's place.
+    ControlParent parentPlace{m_window, {}};
     if (std::strcmp(d.parent, kTabControl) == 0) {
-        // Page controls are the window's children, placed by the tab control's corner.
         const ControlDescription* tabs = findControlDescription(kTabControl);
-        place.x += tabs->geometry.x;
-        place.y += tabs->geometry.y;
+        parentPlace.origin = {-tabs->geometry.x, -tabs->geometry.y};
     } else if (*d.parent) {
-        parent = control(d.parent);
-        if (!parent)
+        parentPlace.window = control(d.parent);
+        if (!parentPlace.window)
             return nullptr;
     }
+    if (d.kind == ControlKind::PictureBox || d.kind == ControlKind::TransparentLabel)
+        return makeOther ? makeOther(d, parentPlace) : nullptr;
+    HWND parent = parentPlace.window;
+    Rect place = d.geometry;
+    place.x -= parentPlace.origin.x;
+    place.y -= parentPlace.origin.y;
     const bool visible = d.shown && (d.page == 0 || d.page == 1);
     const DWORD common = WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0);
     HFONT font = m_fonts.font(d.font);
@@ -253,9 +266,8 @@ HWND MainWindow::createControl(const ControlDescription& d)
         return hwnd;
     case ControlKind::PictureBox:
     case ControlKind::TransparentLabel:
-        return m_makeDecoration ? m_makeDecoration(d, parent, place) : nullptr;
-    case ControlKind::Timer:
-        return nullptr; // a timer of the window itself (kClockTimerId)
+    case ControlKind::Timer: // the decorations' clock
+        return nullptr;
     }
     if (hwnd)
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -326,9 +338,6 @@ LRESULT CALLBACK MainWindow::windowProcedure(HWND window, UINT message, WPARAM w
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = m_window;
-    LRESULT result = 0;
-    if (m_events.otherMessage && m_events.otherMessage(message, wParam, lParam, result))
-        return result;
     switch (message) {
     case WM_COMMAND:
         if (lParam)
@@ -357,7 +366,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         HWND list = control(kDeviceList);
         HWND source = reinterpret_cast<HWND>(lParam);
         const ControlDescription* d = descriptionOf(list);
-        if (list && m_listBrush && d && (source == list || GetParent(source) == list || message == WM_CTLCOLORLISTBOX)) {
+        if (list && m_listBrush && d &&
+            (source == list || GetParent(source) == list || message == WM_CTLCOLORLISTBOX)) {
             HDC dc = reinterpret_cast<HDC>(wParam);
             SetTextColor(dc, colorRef(d->textColour.value_or(rgb(0, 0, 0))));
             SetBkColor(dc, colorRef(*d->background));
@@ -365,9 +375,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
-    case WM_TIMER:
-        if (wParam == kClockTimerId && m_events.clockTick)
-            m_events.clockTick();
+    case WM_MOUSEMOVE:
+        // Only the bare surface: a control under the pointer takes the move itself.
+        if (m_events.surfaceMouseMoved)
+            m_events.surfaceMouseMoved();
         return 0;
     case kToggleVisibleMessage:
         ShowWindow(m_window, IsWindowVisible(m_window) ? SW_HIDE : SW_SHOW);
@@ -378,7 +389,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow(m_window);
         return 0;
     case WM_DESTROY:
-        KillTimer(m_window, kClockTimerId);
         if (m_events.destroyed)
             m_events.destroyed();
         PostQuitMessage(0);

@@ -15,7 +15,7 @@ namespace app {
 // What the board does, whatever window shows it: the actions of its controls, the audio library file beside the
 // program and the output choice kept in the settings file. Plain C++, so the Qt window and the Win32 window call the
 // very same routines; each front end only turns its events into these calls.
-struct Board {
+struct SoundBoard {
     playback::AudioApi* audio = nullptr;
     playback::Player* player = nullptr;
     std::filesystem::path libraryFile;
@@ -27,24 +27,24 @@ inline constexpr float kStartupVolume = 1.0f;
 inline constexpr const char* kMissingOutputToolTip = "未找到上次选择的输出“%1”，正在使用默认输出";
 
 // A sound button's built-in clip: cuts off the sound before it and plays from the start at the current volume.
-void playButtonClip(Board& board, int clipId);
+void playButtonClip(SoundBoard& board, int clipId);
 // The stop button and F4.
-void stopPlayback(Board& board);
+void stopPlayback(SoundBoard& board);
 // A slider position the user made, 1 to 50.
-void applySliderVolume(Board& board, int sliderPosition);
+void applySliderVolume(SoundBoard& board, int sliderPosition);
 
 // Start-up: the library file written beside the program when missing, then made an ordinary (hidden) file.
-void installLibraryFile(const Board& board);
+void installLibraryFile(const SoundBoard& board);
 // Start-up: the outputs listed (the first call into the audio library, which loads it), then the stored one opened and
 // selected without counting as a pick.
-void listOutputs(Board& board, playback::DeviceListView& list);
-void openStoredOutput(Board& board, playback::DeviceListView& list);
+void listOutputs(SoundBoard& board, playback::DeviceListView& list);
+void openStoredOutput(SoundBoard& board, playback::DeviceListView& list);
 // Start-up: full volume; returns the slider position that shows it.
-int setStartupVolume(Board& board);
+int setStartupVolume(SoundBoard& board);
 // The user picked an output in the list: reopened and stored by number and name.
-void switchOutput(Board& board, playback::DeviceListView& list);
+void switchOutput(SoundBoard& board, playback::DeviceListView& list);
 // The close request: the output and every stream go.
-void closeOutput(Board& board);
+void closeOutput(SoundBoard& board);
 
 // The message shown when the library file cannot be loaded or lacks a function (UTF-8), naming both.
 std::string libraryFailureMessage(const std::string& libraryFile, const std::string& function);
