@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+#include "picture_box_win32.h"
+
+#include "gdi_values.h"
+
+#include <cstring>
+
+namespace app::win32 {
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"QinglanPictureBox";
+constexpr UINT_PTR kAnimationTimer = 1;
+// While the box is out of sight (another page, the window hidden or minimised) the animation only looks now and then
+// whether it is seen again.
+constexpr UINT kUnseenPollMs = 500;
+
+ATOM registerClass(WNDPROC procedure)
+{
+    static const ATOM atom = [procedure] {
+        WNDCLASSEXW c{};
+        c.cbSize = sizeof c;
+        c.style = CS_HREDRAW | CS_VREDRAW;
+        c.lpfnWndProc = procedure;
+        c.hInstance = GetModuleHandleW(nullptr);
+        c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        c.lpszClassName = kClassName;
+        return RegisterClassExW(&c);
+    }();
+    return atom;
+}
+
+bool seen(HWND window) { return IsWindowVisible(window) && !IsIconic(GetAncestor(window, GA_ROOT)); }
+
+// A 32-bit top-down DIB section and its pixels.
+HBITMAP makeBitmap(int width, int height, void** bits)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+// A frame laid over the background, so that the box is opaque and painting is one copy.
+HBITMAP opaqueFrame(const Pixels& pixels, int width, int height, COLORREF background)
+{
+    void* bits = nullptr;
+    HBITMAP bitmap = makeBitmap(width, height, &bits);
+    if (!bitmap)
+        return nullptr;
+    const unsigned bgR = GetRValue(background), bgG = GetGValue(background), bgB = GetBValue(background);
+    auto* out = static_cast<std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint32_t p = pixels[i];
+        const unsigned a = p >> 24;
+        const auto mix = [a](unsigned over, unsigned under) { return (over * a + under * (255 - a) + 127) / 255; };
+        out[i] = mix((p >> 16) & 0xFF, bgR) << 16 | mix((p >> 8) & 0xFF, bgG) << 8 | mix(p & 0xFF, bgB);
+    }
+    return bitmap;
+}
+
+} // namespace
+
+HWND PictureBox::create(HWND parent, const RECT& place, std::optional<Rgb> background, bool shown)
+{
+    registerClass(&PictureBox::windowProc);
+    HWND window = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS | (shown ? WS_VISIBLE : 0), place.left,
+                                  place.top, place.right - place.left, place.bottom - place.top, parent, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (!window)
+        return nullptr;
+    auto* box = new PictureBox(window, background ? colorRef(*background) : GetSysColor(COLOR_3DFACE));
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box));
+    return window;
+}
+
+PictureBox* PictureBox::from(HWND window)
+{
+    if (!window || GetClassLongPtrW(window, GCW_ATOM) != registerClass(&PictureBox::windowProc))
+        return nullptr;
+    return reinterpret_cast<PictureBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+PictureBox::PictureBox(HWND window, COLORREF background) : m_window(window), m_background(background) {}
+
+PictureBox::~PictureBox() { clear(); }
+
+void PictureBox::setPicture(const assets::EmbeddedBlob* blob)
+{
+    if (!blob) {
+        setPictureBytes({});
+        return;
+    }
+    setPictureBytes({assets::blobBytes(blob), static_cast<std::size_t>(assets::blobLength(blob))});
+}
+
+void PictureBox::setPictureBytes(std::span<const unsigned char> fileImage)
+{
+    clear();
+    if (!fileImage.empty()) {
+        const auto length = static_cast<std::int32_t>(fileImage.size());
+        const std::int32_t dimensions = 1;
+        m_blob.resize(assets::kBlobHeaderSize);
+        std::memcpy(m_blob.data(), &dimensions, 4);
+        std::memcpy(m_blob.data() + 4, &length, 4);
+        m_blob.insert(m_blob.end(), fileImage.begin(), fileImage.end());
+        // Decoded when first painted: most boxes sit on pages nobody has opened yet.
+        m_undecoded = true;
+    }
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void PictureBox::clear()
+{
+    KillTimer(m_window, kAnimationTimer);
+    m_blob.clear();
+    m_undecoded = false;
+    m_decoded = {};
+    m_frame = 0;
+    if (m_scaled)
+        DeleteObject(m_scaled);
+    m_scaled = nullptr;
+    m_scaledSize = {};
+}
+
+void PictureBox::decode()
+{
+    m_undecoded = false;
+    m_decoded = decodePicture(std::span(m_blob).subspan(assets::kBlobHeaderSize));
+    m_frame = 0;
+    if (m_decoded.frames.size() > 1)
+        SetTimer(m_window, kAnimationTimer, static_cast<UINT>(m_decoded.delaysMs.front()), nullptr);
+}
+
+void PictureBox::nextFrame()
+{
+    if (m_decoded.frames.size() < 2)
+        return;
+    if (!seen(m_window)) {
+        SetTimer(m_window, kAnimationTimer, kUnseenPollMs, nullptr);
+        return;
+    }
+    m_frame = (m_frame + 1) % m_decoded.frames.size();
+    SetTimer(m_window, kAnimationTimer, static_cast<UINT>(m_decoded.delaysMs[m_frame]), nullptr);
+    if (m_scaled)
+        DeleteObject(m_scaled);
+    m_scaled = nullptr;
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void PictureBox::renderScaled(int width, int height)
+{
+    if (m_scaled)
+        DeleteObject(m_scaled);
+    m_scaled = nullptr;
+    m_scaledSize = {width, height};
+    const Pixels& frame = m_decoded.frames[m_frame];
+    HBITMAP source = opaqueFrame(frame, m_decoded.width, m_decoded.height, m_background);
+    void* bits = nullptr;
+    m_scaled = makeBitmap(width, height, &bits);
+    if (!source || !m_scaled) {
+        if (source)
+            DeleteObject(source);
+        return;
+    }
+    HDC from = CreateCompatibleDC(nullptr);
+    HDC to = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFrom = SelectObject(from, source);
+    HGDIOBJ oldTo = SelectObject(to, m_scaled);
+    // HALFTONE averages the source pixels under each target pixel: pictures shrunk to their boxes stay smooth.
+    SetStretchBltMode(to, HALFTONE);
+    SetBrushOrgEx(to, 0, 0, nullptr);
+    StretchBlt(to, 0, 0, width, height, from, 0, 0, m_decoded.width, m_decoded.height, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+    DeleteObject(source);
+}
+
+void PictureBox::paint(HDC target)
+{
+    RECT client;
+    GetClientRect(m_window, &client);
+    if (m_undecoded)
+        decode();
+    if (m_decoded.frames.empty() || client.right <= 0 || client.bottom <= 0) {
+        HBRUSH brush = CreateSolidBrush(m_background);
+        FillRect(target, &client, brush);
+        DeleteObject(brush);
+        return;
+    }
+    if (!m_scaled || m_scaledSize.cx != client.right || m_scaledSize.cy != client.bottom)
+        renderScaled(client.right, client.bottom);
+    HDC memory = CreateCompatibleDC(target);
+    HGDIOBJ old = SelectObject(memory, m_scaled);
+    BitBlt(target, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+LRESULT CALLBACK PictureBox::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* box = reinterpret_cast<PictureBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!box)
+        return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1; // the paint covers every pixel
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        box->paint(dc);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        box->paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_TIMER:
+        if (wParam == kAnimationTimer) {
+            box->nextFrame();
+            return 0;
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (box->mouseMoved)
+            box->mouseMoved();
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (box->leftPressed)
+            box->leftPressed();
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        delete box;
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace app::win32
