@@ -185,6 +185,9 @@ void MainWindow::buildControls(const ControlMaker& makeOther)
         if (d.page > 0)
             m_pageControls.emplace_back(hwnd, &d);
     }
+    // The page controls come after the tab control in the description, yet lie above it.
+    if (HWND tabs = control(kTabControl))
+        SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     selectPage(1);
 }
 

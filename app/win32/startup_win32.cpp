@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
+
 namespace app::win32 {
 
 namespace {
@@ -95,6 +97,10 @@ void onMainWindowClosing(Program& program) { closeOutput(program); }
 
 void reportLibraryFailure(const std::string& libraryFile, const std::string& function)
 {
+    // The same line as on Linux, for whoever started the program from a console.
+    std::fprintf(stderr, "qinglan-sfx: cannot load %s from the audio library %s\n", function.c_str(),
+                 libraryFile.c_str());
+    std::fflush(stderr);
     MessageBoxW(nullptr, widen(libraryFailureMessage(libraryFile, function)).c_str(), widen(kWindowTitle).c_str(),
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     // Ends every thread at once: a shortcut's thread or the GUI thread may be the one that asked.

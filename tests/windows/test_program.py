@@ -1,0 +1,282 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The Windows program under Wine, run as a user runs it: a copy of qinglan-sfx.exe in a folder of its own on the
+test X server, real clicks and key presses, and the test services' PipeWire null sinks heard through their monitors.
+
+usage: test_program.py PROGRAM_EXE LIBRARY_DLL PARTIAL_LIBRARY_DLL SCREENSHOT_DIR
+"""
+import array
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+TITLE = "YY主持 主播 直播 快手直播录段子必备音效软件"
+CLIENT_W, CLIENT_H = 396, 488
+SINKS = {"sink1": "Speakers One", "sink2": "Headset (USB) [2]", "sink3": "Loopback Three"}  # sink1: the default
+PROGRAM = LIBRARY = PARTIAL_LIBRARY = SHOTS = ""
+
+# Client coordinates: the tab captions (about 78 pixels apart), 按钮1 on page 1, the output list.
+TAB_CAPTIONS = [(40 + 78 * i, 16) for i in range(5)]
+BUTTON_1 = (6 + 36, 5 + 32 + 16)
+OUTPUT_LIST = (184 + 104, 354 + 10)
+
+
+def run(*args, check=True, timeout=20):
+    return subprocess.run(args, check=check, capture_output=True, text=True, timeout=timeout)
+
+
+def windows_titled(title=TITLE):
+    """Visible X windows with that title: (id, width, height)."""
+    found = []
+    for wid in run("xdotool", "search", "--name", f"^{title}$", check=False).stdout.split():
+        info = run("xwininfo", "-id", wid, check=False).stdout
+        if "IsViewable" in info:
+            width = int(info.split("Width:")[1].split()[0])
+            height = int(info.split("Height:")[1].split()[0])
+            found.append((wid, width, height))
+    return found
+
+
+def key_press(keysym, hold=0.05):
+    """A press that a 10 ms poll of the key state sees: sent to the focused window and held."""
+    run("xdotool", "keydown", keysym)
+    time.sleep(hold)
+    run("xdotool", "keyup", keysym)
+
+
+class Capture:
+    """Records what a null sink plays from now on, for `seconds`, through its monitor."""
+
+    def __init__(self, sink, seconds):
+        size = 48000 * 4 * seconds
+        self.proc = subprocess.Popen(
+            f"parec --latency-msec=10 -d {sink}.monitor --format=s16le --rate=48000 --channels=2 --raw"
+            f" 2>/dev/null | head -c {size}", shell=True, stdout=subprocess.PIPE)
+        time.sleep(0.3)  # the recording stream has to be linked before the sound starts
+
+    def peak(self):
+        data, _ = self.proc.communicate(timeout=60)
+        samples = array.array("h")
+        samples.frombytes(data[: len(data) // 2 * 2])
+        return max((abs(s) for s in samples), default=0)
+
+
+class WineProgram:
+    """One copy of the program in a folder of its own, so bass.dll and 配置.ini land beside it."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="qlsfx-win-")
+        self.exe = os.path.join(self.folder, "qinglan-sfx.exe")
+        shutil.copy2(PROGRAM, self.exe)
+        self.process = None
+        self.window = None
+
+    @property
+    def library(self):
+        return os.path.join(self.folder, "bass.dll")
+
+    @property
+    def settings(self):
+        return os.path.join(self.folder, "配置.ini")
+
+    def start(self, wait_window=True):
+        self.log = open(os.path.join(self.folder, "stderr.log"), "wb")
+        self.process = subprocess.Popen(["wine", self.exe], cwd=self.folder, stdout=self.log, stderr=subprocess.STDOUT)
+        if wait_window:
+            self.window = self.wait_window()
+        return self
+
+    def wait_window(self, timeout=40):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.process.poll() is not None:
+                raise AssertionError(f"program exited with {self.process.returncode}: {self.stderr()}")
+            main = [w for w in windows_titled() if w[1] >= CLIENT_W and w[2] >= CLIENT_H]
+            if main:
+                time.sleep(0.5)  # start-up's last steps (outputs, volume, focus) run right after the window shows
+                return main[0]
+            time.sleep(0.1)
+        raise AssertionError("the window did not appear")
+
+    def stderr(self):
+        with open(os.path.join(self.folder, "stderr.log"), "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def client_origin(self):
+        """Wine draws the frame itself (no window manager): the client area sits inside the X window."""
+        wid, width, height = self.window
+        info = run("xwininfo", "-id", wid).stdout
+        x = int(info.split("Absolute upper-left X:")[1].split()[0])
+        y = int(info.split("Absolute upper-left Y:")[1].split()[0])
+        border = (width - CLIENT_W) // 2
+        return x + border, y + height - CLIENT_H - border
+
+    def click(self, point):
+        x, y = self.client_origin()
+        run("xdotool", "mousemove", str(x + point[0]), str(y + point[1]), "click", "1")
+
+    def focus(self):
+        run("xdotool", "windowfocus", "--sync", self.window[0])
+
+    def close(self, timeout=20):
+        """Alt+F4 in the focused window, as a user closes it; returns the exit status."""
+        self.focus()
+        run("xdotool", "key", "--clearmodifiers", "alt+F4")
+        return self.process.wait(timeout=timeout)
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.process:
+            self.log.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def distinct_colours(png):
+    return int(run("/usr/bin/convert", png, "-format", "%k", "info:").stdout.strip())
+
+
+class ProgramTest(unittest.TestCase):
+    def program(self):
+        p = WineProgram()
+        self.addCleanup(p.stop)
+        return p
+
+    def test_window_pages_library_file_and_close(self):
+        p = self.program().start()
+        with open(LIBRARY, "rb") as built, open(p.library, "rb") as written:
+            self.assertEqual(written.read(), built.read(), "the embedded library is written beside the program")
+
+        os.makedirs(SHOTS, exist_ok=True)
+        shots = []
+        for page, caption in enumerate(TAB_CAPTIONS, start=1):
+            p.click(caption)
+            time.sleep(0.4)
+            shot = os.path.join(SHOTS, f"page{page}.png")
+            run("/usr/bin/import", "-window", p.window[0], shot)
+            with open(shot, "rb") as f:
+                shots.append(f.read())
+            with self.subTest(page=page):
+                # A blank or half-built window has a handful of colours; pictures and text give hundreds.
+                self.assertGreater(distinct_colours(shot), 50, shot)
+        self.assertEqual(len(set(shots)), 5, "each page looks different")
+
+        self.assertEqual(p.close(), 0)
+        self.assertFalse(windows_titled(), "no window is left")
+
+    def test_click_heard_on_the_default_output_and_f5_in_another_program(self):
+        run("pactl", "set-default-sink", "sink1")
+        p = self.program().start()
+        capture = Capture("sink1", 2)
+        p.click(BUTTON_1)
+        self.assertGreater(capture.peak(), 1000, "a click on 按钮1 is heard on the default output")
+
+        # F5 while another Windows program has the keyboard (Wine sees keys only while one of its windows has it).
+        notepad = subprocess.Popen(["wine", "notepad.exe"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (notepad.kill(), notepad.wait()))
+        deadline = time.time() + 30
+        pads = []
+        while not pads and time.time() < deadline:
+            pads = run("xdotool", "search", "--name", "Notepad|记事本", check=False).stdout.split()
+            time.sleep(0.2)
+        self.assertTrue(pads, "notepad did not start")
+        time.sleep(0.5)
+        run("xdotool", "windowfocus", "--sync", pads[-1], check=False)
+        capture = Capture("sink1", 2)
+        key_press("F5")
+        self.assertGreater(capture.peak(), 1000, "F5 is heard while notepad has the focus")
+        self.assertEqual(p.close(), 0)
+
+    def test_output_picked_is_stored_and_used_after_a_restart(self):
+        run("pactl", "set-default-sink", "sink1")
+        p = self.program().start()
+        self.assertFalse(os.path.exists(p.settings), "nothing is written before a pick")
+        # The list holds the default first, then the outputs by description; pick the first that is not sink1.
+        stored = None
+        for downs in (1, 2, 3):
+            p.click(OUTPUT_LIST)
+            time.sleep(0.3)
+            for _ in range(downs):
+                key_press("Down", 0.02)
+            key_press("Return", 0.02)
+            time.sleep(0.5)
+            with open(p.settings, "rb") as f:
+                text = f.read().decode("gbk")
+            self.assertIn("[设置]", text)
+            self.assertIn(f"通道={downs + 1}", text)
+            name = next(line.split("=", 1)[1].strip() for line in text.splitlines() if line.startswith("通道名称="))
+            if name in (SINKS["sink2"], SINKS["sink3"]):
+                stored = next(sink for sink, description in SINKS.items() if description == name)
+                break
+        self.assertIsNotNone(stored, "no output other than the default could be picked")
+        self.assertEqual(p.close(), 0)
+
+        p.start()
+        captures = {sink: Capture(sink, 2) for sink in SINKS}
+        p.click(BUTTON_1)
+        peaks = {sink: c.peak() for sink, c in captures.items()}
+        self.assertGreater(peaks[stored], 1000, f"heard on the stored output after a restart: {peaks}")
+        self.assertLess(peaks["sink1"], 100, f"not on the default: {peaks}")
+        self.assertEqual(p.close(), 0)
+
+    def test_library_missing_corrupt_or_lacking_a_function_ends_with_a_message(self):
+        with open(LIBRARY, "rb") as f:
+            head = f.read(4096)
+
+        def unwritable(path):
+            os.mkdir(path)  # a folder in its place: nothing can be written or loaded there
+
+        def corrupt(path):
+            with open(path, "wb") as f:
+                f.write(head)  # the headers of a real DLL, cut off
+
+        def partial(path):
+            shutil.copy2(PARTIAL_LIBRARY, path)
+
+        # (case, how the file is made, whether a click is needed to reach the missing function, the function named)
+        for case, make, click, function in [("missing and cannot be written", unwritable, False, "BASS_GetDeviceInfo"),
+                                            ("corrupt", corrupt, False, "BASS_GetDeviceInfo"),
+                                            ("lacking a function", partial, True, "BASS_StreamFree")]:
+            with self.subTest(case=case):
+                p = self.program()
+                make(p.library)
+                p.start(wait_window=click)
+                if click:
+                    p.click(BUTTON_1)
+                # The message box has the program's title and is smaller than the window.
+                deadline = time.time() + 40
+                box = []
+                while not box and time.time() < deadline and p.process.poll() is None:
+                    box = [w for w in windows_titled() if w[1] < CLIENT_W or w[2] < CLIENT_H]
+                    time.sleep(0.1)
+                self.assertTrue(box, f"no message box: {p.stderr()}")
+                time.sleep(0.3)
+                run("/usr/bin/import", "-window", "root", os.path.join(SHOTS, f"library-{make.__name__}.png"))
+                self.assertIn(function, p.stderr())
+                self.assertIn("bass.dll", p.stderr())
+                run("xdotool", "windowfocus", "--sync", box[0][0], check=False)
+                run("xdotool", "key", "Return")
+                self.assertEqual(p.process.wait(timeout=20), 1)
+
+
+def main():
+    global PROGRAM, LIBRARY, PARTIAL_LIBRARY, SHOTS
+    PROGRAM, LIBRARY, PARTIAL_LIBRARY, SHOTS = sys.argv[1:5]
+    missing = [v for v in ("DISPLAY", "PULSE_SERVER", "WINEPREFIX") if not os.environ.get(v)]
+    if missing:
+        print(f"missing {', '.join(missing)}: run under tools/test-services.sh and tools/wine-env.sh", file=sys.stderr)
+        return 1
+    shutil.rmtree(SHOTS, ignore_errors=True)
+    os.makedirs(SHOTS)
+    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
