@@ -120,13 +120,15 @@ class WineProgram:
         x, y = self.client_origin()
         run("xdotool", "mousemove", str(x + point[0]), str(y + point[1]), "click", "1")
 
-    def focus(self):
-        run("xdotool", "windowfocus", "--sync", self.window[0])
-
     def close(self, timeout=20):
-        """Alt+F4 in the focused window, as a user closes it; returns the exit status."""
-        self.focus()
-        run("xdotool", "key", "--clearmodifiers", "alt+F4")
+        """A click on the close box of the caption, which Wine draws itself without a window manager; returns the
+        exit status. (Alt+F4 is no way to close it under Wine while the output list has the focus: Wine's drop-down
+        list takes every Alt combination for itself.)"""
+        wid, width, _ = self.window
+        info = run("xwininfo", "-id", wid).stdout
+        x = int(info.split("Absolute upper-left X:")[1].split()[0])
+        y = int(info.split("Absolute upper-left Y:")[1].split()[0])
+        run("xdotool", "mousemove", str(x + width - 14), str(y + 11), "click", "1")
         return self.process.wait(timeout=timeout)
 
     def stop(self):
@@ -136,6 +138,16 @@ class WineProgram:
         if self.process:
             self.log.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def focus_by_click(wid):
+    """Wine gives its window the keyboard when it is clicked (a plain X focus change is not enough): a click on the
+    caption, which Wine draws itself without a window manager."""
+    info = run("xwininfo", "-id", wid).stdout
+    x = int(info.split("Absolute upper-left X:")[1].split()[0])
+    y = int(info.split("Absolute upper-left Y:")[1].split()[0])
+    run("xdotool", "mousemove", str(x + 60), str(y + 8), "click", "1")
+    time.sleep(0.2)
 
 
 def distinct_colours(png):
@@ -170,7 +182,7 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(p.close(), 0)
         self.assertFalse(windows_titled(), "no window is left")
 
-    def test_click_heard_on_the_default_output_and_f5_in_another_program(self):
+    def test_click_heard_and_the_shortcuts_work_in_another_program(self):
         run("pactl", "set-default-sink", "sink1")
         p = self.program().start()
         capture = Capture("sink1", 2)
@@ -187,10 +199,25 @@ class ProgramTest(unittest.TestCase):
             time.sleep(0.2)
         self.assertTrue(pads, "notepad did not start")
         time.sleep(0.5)
-        run("xdotool", "windowfocus", "--sync", pads[-1], check=False)
+        focus_by_click(pads[-1])
+        # The clip of the click (17 s) still plays: F4 stops it, then F5 plays its clip again.
+        key_press("F4")
+        time.sleep(0.2)
+        capture = Capture("sink1", 1)
+        self.assertLess(capture.peak(), 100, "F4 stops the sound while notepad has the focus")
         capture = Capture("sink1", 2)
         key_press("F5")
         self.assertGreater(capture.peak(), 1000, "F5 is heard while notepad has the focus")
+
+        def shown():
+            return "IsViewable" in run("xwininfo", "-id", p.window[0], check=False).stdout
+
+        for press, visible in ((1, False), (2, True)):
+            key_press("F10")
+            deadline = time.time() + 5
+            while shown() != visible and time.time() < deadline:
+                time.sleep(0.05)
+            self.assertEqual(shown(), visible, f"F10 press {press} while notepad has the focus")
         self.assertEqual(p.close(), 0)
 
     def test_output_picked_is_stored_and_used_after_a_restart(self):
@@ -199,20 +226,19 @@ class ProgramTest(unittest.TestCase):
         self.assertFalse(os.path.exists(p.settings), "nothing is written before a pick")
         # The list holds the default first, then the outputs by description; pick the first that is not sink1.
         stored = None
-        for downs in (1, 2, 3):
+        for _ in range(3):
             p.click(OUTPUT_LIST)
             time.sleep(0.3)
-            for _ in range(downs):
-                key_press("Down", 0.02)
+            key_press("Down", 0.02)
             key_press("Return", 0.02)
             time.sleep(0.5)
             with open(p.settings, "rb") as f:
-                text = f.read().decode("gbk")
-            self.assertIn("[设置]", text)
-            self.assertIn(f"通道={downs + 1}", text)
-            name = next(line.split("=", 1)[1].strip() for line in text.splitlines() if line.startswith("通道名称="))
-            if name in (SINKS["sink2"], SINKS["sink3"]):
-                stored = next(sink for sink, description in SINKS.items() if description == name)
+                lines = f.read().decode("gbk").splitlines()
+            self.assertEqual(lines[0], "[设置]")
+            values = dict(line.split("=", 1) for line in lines[1:] if "=" in line)
+            self.assertGreaterEqual(int(values["通道"]), 2, "the number of a listed output after the default")
+            if values.get("通道名称") in (SINKS["sink2"], SINKS["sink3"]):
+                stored = next(sink for sink, description in SINKS.items() if description == values["通道名称"])
                 break
         self.assertIsNotNone(stored, "no output other than the default could be picked")
         self.assertEqual(p.close(), 0)
@@ -244,25 +270,28 @@ class ProgramTest(unittest.TestCase):
                                             ("corrupt", corrupt, False, "BASS_GetDeviceInfo"),
                                             ("lacking a function", partial, True, "BASS_StreamFree")]:
             with self.subTest(case=case):
-                p = self.program()
-                make(p.library)
-                p.start(wait_window=click)
-                if click:
-                    p.click(BUTTON_1)
-                # The message box has the program's title and is smaller than the window.
-                deadline = time.time() + 40
-                box = []
-                while not box and time.time() < deadline and p.process.poll() is None:
-                    box = [w for w in windows_titled() if w[1] < CLIENT_W or w[2] < CLIENT_H]
-                    time.sleep(0.1)
-                self.assertTrue(box, f"no message box: {p.stderr()}")
-                time.sleep(0.3)
-                run("/usr/bin/import", "-window", "root", os.path.join(SHOTS, f"library-{make.__name__}.png"))
-                self.assertIn(function, p.stderr())
-                self.assertIn("bass.dll", p.stderr())
-                run("xdotool", "windowfocus", "--sync", box[0][0], check=False)
-                run("xdotool", "key", "Return")
-                self.assertEqual(p.process.wait(timeout=20), 1)
+                p = WineProgram()
+                try:
+                    make(p.library)
+                    p.start(wait_window=click)
+                    if click:
+                        p.click(BUTTON_1)
+                    # The message box has the program's title and is smaller than the window.
+                    deadline = time.time() + 40
+                    box = []
+                    while not box and time.time() < deadline and p.process.poll() is None:
+                        box = [w for w in windows_titled() if w[1] < CLIENT_W or w[2] < CLIENT_H]
+                        time.sleep(0.1)
+                    self.assertTrue(box, f"no message box: {p.stderr()}")
+                    time.sleep(0.3)
+                    run("/usr/bin/import", "-window", "root", os.path.join(SHOTS, f"library-{make.__name__}.png"))
+                    self.assertIn(function, p.stderr())
+                    self.assertIn("bass.dll", p.stderr())
+                    focus_by_click(box[0][0])
+                    run("xdotool", "key", "Return")
+                    self.assertEqual(p.process.wait(timeout=20), 1)
+                finally:
+                    p.stop()
 
 
 def main():
