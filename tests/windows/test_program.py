@@ -23,6 +23,7 @@ PROGRAM = LIBRARY = PARTIAL_LIBRARY = SHOTS = ""
 # Client coordinates: the tab captions (about 78 pixels apart), 按钮1 on page 1, the output list.
 TAB_CAPTIONS = [(40 + 78 * i, 16) for i in range(5)]
 BUTTON_1 = (6 + 36, 5 + 32 + 16)
+BUTTON_SIZE = (72, 32)
 OUTPUT_LIST = (184 + 104, 354 + 10)
 
 
@@ -40,6 +41,24 @@ def windows_titled(title=TITLE):
             height = int(info.split("Height:")[1].split()[0])
             found.append((wid, width, height))
     return found
+
+
+def wait_for(predicate, timeout=5.0):
+    deadline = time.time() + timeout
+    while not predicate() and time.time() < deadline:
+        time.sleep(0.05)
+    return predicate()
+
+
+def dropped_list_shown():
+    """The dropped list of the output list: an untitled X window as wide as the list, 208 pixels."""
+    tree = run("xwininfo", "-root", "-children", check=False).stdout
+    return any('(has no name): ("qinglan-sfx.exe"' in line and " 208x" in line and "+0+0" not in line
+               and is_viewable(line.split()[0]) for line in tree.splitlines())
+
+
+def is_viewable(wid):
+    return "IsViewable" in run("xwininfo", "-id", wid, check=False).stdout
 
 
 def key_press(keysym, hold=0.05):
@@ -107,14 +126,18 @@ class WineProgram:
         with open(os.path.join(self.folder, "stderr.log"), "rb") as f:
             return f.read().decode("utf-8", "replace")
 
+    def client_border(self):
+        """Wine draws the frame itself (no window manager): where the client area sits inside the X window."""
+        _, width, height = self.window
+        border = (width - CLIENT_W) // 2
+        return border, height - CLIENT_H - border
+
     def client_origin(self):
-        """Wine draws the frame itself (no window manager): the client area sits inside the X window."""
-        wid, width, height = self.window
-        info = run("xwininfo", "-id", wid).stdout
+        info = run("xwininfo", "-id", self.window[0]).stdout
         x = int(info.split("Absolute upper-left X:")[1].split()[0])
         y = int(info.split("Absolute upper-left Y:")[1].split()[0])
-        border = (width - CLIENT_W) // 2
-        return x + border, y + height - CLIENT_H - border
+        bx, by = self.client_border()
+        return x + bx, y + by
 
     def click(self, point):
         x, y = self.client_origin()
@@ -150,8 +173,9 @@ def focus_by_click(wid):
     time.sleep(0.2)
 
 
-def distinct_colours(png):
-    return int(run("/usr/bin/convert", png, "-format", "%k", "info:").stdout.strip())
+def distinct_colours(png, crop=None):
+    region = ["-crop", crop, "+repage"] if crop else []
+    return int(run("/usr/bin/convert", png, *region, "-format", "%k", "info:").stdout.strip())
 
 
 class ProgramTest(unittest.TestCase):
@@ -168,8 +192,9 @@ class ProgramTest(unittest.TestCase):
         os.makedirs(SHOTS, exist_ok=True)
         shots = []
         for page, caption in enumerate(TAB_CAPTIONS, start=1):
-            p.click(caption)
-            time.sleep(0.4)
+            if page > 1:  # page 1 as the program opens, before any click
+                p.click(caption)
+                time.sleep(0.4)
             shot = os.path.join(SHOTS, f"page{page}.png")
             run("/usr/bin/import", "-window", p.window[0], shot)
             with open(shot, "rb") as f:
@@ -177,6 +202,10 @@ class ProgramTest(unittest.TestCase):
             with self.subTest(page=page):
                 # A blank or half-built window has a handful of colours; pictures and text give hundreds.
                 self.assertGreater(distinct_colours(shot), 50, shot)
+                if page <= 3:  # the cell of the page's first button shows a button, not the tab control beneath
+                    bx, by = p.client_border()
+                    cell = f"{BUTTON_SIZE[0]}x{BUTTON_SIZE[1]}+{bx + BUTTON_1[0] - 36}+{by + BUTTON_1[1] - 16}"
+                    self.assertGreater(distinct_colours(shot, cell), 3, f"{shot}: no button at {cell}")
         self.assertEqual(len(set(shots)), 5, "each page looks different")
 
         self.assertEqual(p.close(), 0)
@@ -227,11 +256,19 @@ class ProgramTest(unittest.TestCase):
         # The list holds the default first, then the outputs by description; pick the first that is not sink1.
         stored = None
         for _ in range(3):
-            p.click(OUTPUT_LIST)
-            time.sleep(0.3)
+            before = os.path.getmtime(p.settings) if os.path.exists(p.settings) else None
+            # A click while start-up still lists the outputs may come too early to drop the list: click again.
+            dropped = False
+            for _ in range(3):
+                p.click(OUTPUT_LIST)
+                dropped = wait_for(dropped_list_shown, 2.0)
+                if dropped:
+                    break
+            self.assertTrue(dropped, "the output list did not drop down")
             key_press("Down", 0.02)
             key_press("Return", 0.02)
-            time.sleep(0.5)
+            self.assertTrue(wait_for(lambda: os.path.exists(p.settings) and os.path.getmtime(p.settings) != before),
+                            "the pick was not stored")
             with open(p.settings, "rb") as f:
                 lines = f.read().decode("gbk").splitlines()
             self.assertEqual(lines[0], "[设置]")
