@@ -2,6 +2,7 @@
 #include "picture_box_win32.h"
 
 #include "gdi_values.h"
+#include "picture_scaling.h"
 
 #include <cstring>
 
@@ -46,21 +47,17 @@ HBITMAP makeBitmap(int width, int height, void** bits)
 }
 
 // A frame laid over the background, so that the box is opaque and painting is one copy.
-HBITMAP opaqueFrame(const Pixels& pixels, int width, int height, COLORREF background)
+Pixels opaque(const Pixels& pixels, COLORREF background)
 {
-    void* bits = nullptr;
-    HBITMAP bitmap = makeBitmap(width, height, &bits);
-    if (!bitmap)
-        return nullptr;
     const unsigned bgR = GetRValue(background), bgG = GetGValue(background), bgB = GetBValue(background);
-    auto* out = static_cast<std::uint32_t*>(bits);
+    Pixels out(pixels.size());
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const std::uint32_t p = pixels[i];
         const unsigned a = p >> 24;
         const auto mix = [a](unsigned over, unsigned under) { return (over * a + under * (255 - a) + 127) / 255; };
-        out[i] = mix((p >> 16) & 0xFF, bgR) << 16 | mix((p >> 8) & 0xFF, bgG) << 8 | mix(p & 0xFF, bgB);
+        out[i] = 0xFF000000u | mix((p >> 16) & 0xFF, bgR) << 16 | mix((p >> 8) & 0xFF, bgG) << 8 | mix(p & 0xFF, bgB);
     }
-    return bitmap;
+    return out;
 }
 
 } // namespace
@@ -156,30 +153,15 @@ void PictureBox::renderScaled(int width, int height)
 {
     if (m_scaled)
         DeleteObject(m_scaled);
-    m_scaled = nullptr;
     m_scaledSize = {width, height};
-    const Pixels& frame = m_decoded.frames[m_frame];
-    HBITMAP source = opaqueFrame(frame, m_decoded.width, m_decoded.height, m_background);
     void* bits = nullptr;
     m_scaled = makeBitmap(width, height, &bits);
-    if (!source || !m_scaled) {
-        if (source)
-            DeleteObject(source);
+    if (!m_scaled)
         return;
-    }
-    HDC from = CreateCompatibleDC(nullptr);
-    HDC to = CreateCompatibleDC(nullptr);
-    HGDIOBJ oldFrom = SelectObject(from, source);
-    HGDIOBJ oldTo = SelectObject(to, m_scaled);
-    // HALFTONE averages the source pixels under each target pixel: pictures shrunk to their boxes stay smooth.
-    SetStretchBltMode(to, HALFTONE);
-    SetBrushOrgEx(to, 0, 0, nullptr);
-    StretchBlt(to, 0, 0, width, height, from, 0, 0, m_decoded.width, m_decoded.height, SRCCOPY);
-    SelectObject(from, oldFrom);
-    SelectObject(to, oldTo);
-    DeleteDC(from);
-    DeleteDC(to);
-    DeleteObject(source);
+    const Pixels pixels =
+        scaleArea(opaque(m_decoded.frames[m_frame], m_background), m_decoded.width, m_decoded.height, width, height);
+    if (pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        std::memcpy(bits, pixels.data(), pixels.size() * sizeof pixels[0]);
 }
 
 void PictureBox::paint(HDC target)
