@@ -298,6 +298,14 @@ void Decorations::showFirstSlides()
     for (std::size_t i = 0; i < boxes.size(); ++i)
         if (PictureBox* box = PictureBox::from(control(boxes[i])))
             box->setPicture(assets::slideshowPicture(decor::kSlideshowSequences[i].front()));
+    // The pictures of pages not shown yet are decoded now, off the GUI thread, those out of sight first; the ones in
+    // sight are painted (and so decoded) by the GUI thread meanwhile.
+    std::vector<HWND> ahead;
+    for (const bool inSight : {false, true})
+        for (const State::Made& made : m_state->controls)
+            if (PictureBox::from(made.window) && (IsWindowVisible(made.window) != FALSE) == inSight)
+                ahead.push_back(made.window);
+    PictureBox::decodeAhead(ahead);
 }
 
 void Decorations::setLabelText(std::string_view name, std::string_view utf8Text)

@@ -293,17 +293,19 @@ def main():
         def click(x, y):
             run("xdotool", "mousemove", str(ox + x), str(oy + y), "click", "1")
 
-        click(WEB_BUTTON[0] + 35, WEB_BUTTON[1] + 12)
-        time.sleep(0.3)
-        click(MESSENGER_LABEL[0] + 30, MESSENGER_LABEL[1] + 10)
-
         def recorded():
             return open(opened).read().split() if os.path.exists(opened) else []
 
+        # The shell starts a browser per address without waiting, so the pair may arrive in either order.
+        click(WEB_BUTTON[0] + 35, WEB_BUTTON[1] + 12)
+        wait_until(lambda: len(recorded()) >= 2, 10)
+        check.that(sorted(recorded()) == ["https://qinglan-studio.example/download/",
+                                          "https://qinglan-studio.example/portal/?ref=qlsfx"],
+                   f"the web button has the shell open both pages: {recorded()}")
+        click(MESSENGER_LABEL[0] + 30, MESSENGER_LABEL[1] + 10)
         wait_until(lambda: len(recorded()) >= 3, 10)
-        check.that(recorded() == ["https://qinglan-studio.example/portal/?ref=qlsfx",
-                                  "https://qinglan-studio.example/download/", "tencent://Message/?Uin=800612345"],
-                   f"the shell was asked to open the portal, the download page, then the messenger: {recorded()}")
+        check.that(recorded()[2:] == ["tencent://Message/?Uin=800612345"],
+                   f"a press on 透明标签5, over the badge, has the shell open the messenger link: {recorded()[2:]}")
 
         # The tray icon: docked in trayer; a click hides the window, the next shows it; a right click toggles too.
         window = run("xdotool", "search", "--name", "^decor host$").stdout.split()[0].decode()

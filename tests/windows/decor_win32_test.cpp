@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The layout's fonts as GDI makes them under Wine: each face resolves to a face that has the Chinese characters, at
-// the character height the layout gives, bold where asked, and the cache hands out one font per spec.
+// The Win32 window's fonts as GDI makes them under Wine (each face resolves to a face that has the Chinese
+// characters, at the character height the layout gives, bold where asked, one font per spec) and the order in which
+// the link buttons hand their addresses to the shell.
+#include "contact_info.h"
 #include "fonts_win32.h"
+#include "links_win32.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace app;
 using namespace app::win32;
@@ -58,6 +62,21 @@ TEST(LayoutFontChoice, TheFirstInstalledCandidateElseTheWindowsName)
     const auto candidates = faceCandidates(FontFace::Kai);
     EXPECT_STREQ(pickFace(FontFace::Kai, [&](const wchar_t* f) { return f == candidates[2]; }), candidates[2]);
     EXPECT_STREQ(pickFace(FontFace::Kai, [](const wchar_t*) { return false; }), L"KaiTi");
+}
+
+class RecordingOpener : public AddressOpener {
+public:
+    void openAddress(std::string_view address) override { opened.emplace_back(address); }
+    std::vector<std::string> opened;
+};
+
+// The shell starts a browser for each address without waiting, so which page the browser shows first is the
+// browser's business; the order the program asks in is this.
+TEST(WebLinks, ThePortalIsAskedForFirstThenTheDownloadPage)
+{
+    RecordingOpener opener;
+    openWebPages(opener);
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{contact::kPortalAddress, contact::kDownloadAddress}));
 }
 
 } // namespace
