@@ -19,10 +19,10 @@ import threading
 import time
 
 TAB = (0, 5)  # where 选择夹1 lies in the window: the places of page controls are relative to it
-CLOCK_MS = 1500
+CLOCK_MS = 2500  # the program's own period: the ticker rests on each line for about 1.4 s of it
 # How far (mean absolute difference per channel, 0..255) a box may be from its asset scaled by ImageMagick: Wine's
 # HALFTONE stretch and ImageMagick's filter differ a little; another picture is far further off.
-SAME_PICTURE = 16
+SAME_PICTURE = 6
 
 WINDOW_PICTURES = {  # name: (file, left, top, width, height in the window)
     "图片框1": ("box1-banner.png", 0, 268, 400, 80),
@@ -242,8 +242,12 @@ def main():
         wait_until(moved_on, CLOCK_MS / 1000 + 3)
         after = slides_shown(shot())
         check.that(after == {"图片框4": 2, "图片框5": 9, "图片框6": 16}, f"a tick moves every box one step: {after}")
-        check.that(wait_until(lambda: difference(shot().region(*TICKER), start.region(*TICKER), TICKER[2]) > 5, 2),
-                   "the contact ticker slides to its other line")
+        def ticker_difference():
+            return difference(shot().region(*TICKER), start.region(*TICKER), TICKER[2])
+
+        check.that(wait_until(lambda: ticker_difference() > 5, 2), "the contact ticker slides to its other line")
+        check.that(wait_until(lambda: ticker_difference() < 0.5, CLOCK_MS / 1000 + 2),
+                   "the next tick slides it back to its first line")
 
         # The pictures of the window itself and of page 5, each at its place.
         host.send("page 5")
