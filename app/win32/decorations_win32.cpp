@@ -65,27 +65,20 @@ private:
 // The same on the GUI thread itself, for a slide made at once.
 class LabelTopHere : public decor::LabelTop {
 public:
-    explicit LabelTopHere(HWND label) : m_label(label) {}
+    explicit LabelTopHere(TransparentLabel& label) : m_label(label) {}
     bool readTop(int& top) override
     {
-        RECT place;
-        if (!GetWindowRect(m_label, &place))
-            return false;
-        MapWindowPoints(nullptr, GetParent(m_label), reinterpret_cast<POINT*>(&place), 2);
-        top = place.top;
+        top = m_label.top();
         return true;
     }
     bool writeTop(int top) override
     {
-        RECT place;
-        if (!GetWindowRect(m_label, &place))
-            return false;
-        MapWindowPoints(nullptr, GetParent(m_label), reinterpret_cast<POINT*>(&place), 2);
-        return SetWindowPos(m_label, nullptr, place.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        m_label.setTop(top);
+        return true;
     }
 
 private:
-    HWND m_label;
+    TransparentLabel& m_label;
 };
 
 } // namespace
@@ -147,9 +140,9 @@ struct Decorations::State final : decor::ZoomBoxes {
                 } catch (const std::system_error&) {
                     // No thread: the label stays where it is for this tick, and the slideshow still advances.
                 }
-            } else {
+            } else if (TransparentLabel* here = TransparentLabel::from(label)) {
                 // Nobody sees the slide: it is made at once, so the label rests where the slide would have left it.
-                LabelTopHere top(label);
+                LabelTopHere top(*here);
                 decor::runBounce(*bounce, top, [](std::chrono::milliseconds) {});
             }
         }
@@ -305,6 +298,14 @@ void Decorations::showFirstSlides()
     for (std::size_t i = 0; i < boxes.size(); ++i)
         if (PictureBox* box = PictureBox::from(control(boxes[i])))
             box->setPicture(assets::slideshowPicture(decor::kSlideshowSequences[i].front()));
+    // The pictures of pages not shown yet are decoded now, off the GUI thread, those out of sight first; the ones in
+    // sight are painted (and so decoded) by the GUI thread meanwhile.
+    std::vector<HWND> ahead;
+    for (const bool inSight : {false, true})
+        for (const State::Made& made : m_state->controls)
+            if (PictureBox::from(made.window) && (IsWindowVisible(made.window) != FALSE) == inSight)
+                ahead.push_back(made.window);
+    PictureBox::decodeAhead(ahead);
 }
 
 void Decorations::setLabelText(std::string_view name, std::string_view utf8Text)

@@ -63,7 +63,8 @@ public:
     // A control made here, by name; nullptr for any other.
     HWND control(std::string_view name) const;
 
-    // Start-up: 图片框4, 图片框5 and 图片框6 show the first pictures of their cycles.
+    // Start-up: 图片框4, 图片框5 and 图片框6 show the first pictures of their cycles; the pictures of the pages not
+    // shown are decoded ahead on a thread of their own, so that opening a page shows them at once.
     void showFirstSlides();
     // A transparent label's text, UTF-8 (start-up gives 透明标签3 contactText()).
     void setLabelText(std::string_view name, std::string_view utf8Text);

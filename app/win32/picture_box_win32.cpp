@@ -2,8 +2,14 @@
 #include "picture_box_win32.h"
 
 #include "gdi_values.h"
+#include "picture_scaling.h"
+
+#include <objbase.h>
 
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 namespace app::win32 {
 
@@ -14,6 +20,7 @@ constexpr UINT_PTR kAnimationTimer = 1;
 // While the box is out of sight (another page, the window hidden or minimised) the animation only looks now and then
 // whether it is seen again.
 constexpr UINT kUnseenPollMs = 500;
+constexpr UINT kDecodedAhead = WM_APP + 1; // lParam: a DecodedPicture the box takes over; wParam: its generation
 
 ATOM registerClass(WNDPROC procedure)
 {
@@ -45,22 +52,17 @@ HBITMAP makeBitmap(int width, int height, void** bits)
     return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
-// A frame laid over the background, so that the box is opaque and painting is one copy.
-HBITMAP opaqueFrame(const Pixels& pixels, int width, int height, COLORREF background)
+// A frame laid over the background, in place, so that the box is opaque and painting is one copy.
+void layOver(Pixels& pixels, COLORREF background)
 {
-    void* bits = nullptr;
-    HBITMAP bitmap = makeBitmap(width, height, &bits);
-    if (!bitmap)
-        return nullptr;
     const unsigned bgR = GetRValue(background), bgG = GetGValue(background), bgB = GetBValue(background);
-    auto* out = static_cast<std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const std::uint32_t p = pixels[i];
+    for (std::uint32_t& p : pixels) {
         const unsigned a = p >> 24;
+        if (a == 255)
+            continue;
         const auto mix = [a](unsigned over, unsigned under) { return (over * a + under * (255 - a) + 127) / 255; };
-        out[i] = mix((p >> 16) & 0xFF, bgR) << 16 | mix((p >> 8) & 0xFF, bgG) << 8 | mix(p & 0xFF, bgB);
+        p = 0xFF000000u | mix((p >> 16) & 0xFF, bgR) << 16 | mix((p >> 8) & 0xFF, bgG) << 8 | mix(p & 0xFF, bgB);
     }
-    return bitmap;
 }
 
 } // namespace
@@ -108,7 +110,7 @@ void PictureBox::setPictureBytes(std::span<const unsigned char> fileImage)
         std::memcpy(m_blob.data(), &dimensions, 4);
         std::memcpy(m_blob.data() + 4, &length, 4);
         m_blob.insert(m_blob.end(), fileImage.begin(), fileImage.end());
-        // Decoded when first painted: most boxes sit on pages nobody has opened yet.
+        // Decoded when first painted (or ahead, off the GUI thread): most boxes sit on pages nobody has opened yet.
         m_undecoded = true;
     }
     InvalidateRect(m_window, nullptr, FALSE);
@@ -117,23 +119,57 @@ void PictureBox::setPictureBytes(std::span<const unsigned char> fileImage)
 void PictureBox::clear()
 {
     KillTimer(m_window, kAnimationTimer);
+    ++m_generation;
     m_blob.clear();
     m_undecoded = false;
     m_decoded = {};
     m_frame = 0;
-    if (m_scaled)
-        DeleteObject(m_scaled);
-    m_scaled = nullptr;
-    m_scaledSize = {};
+    dropScaled();
 }
 
-void PictureBox::decode()
+void PictureBox::adopt(DecodedPicture decoded)
 {
     m_undecoded = false;
-    m_decoded = decodePicture(std::span(m_blob).subspan(assets::kBlobHeaderSize));
+    m_decoded = std::move(decoded);
+    for (Pixels& frame : m_decoded.frames)
+        layOver(frame, m_background);
     m_frame = 0;
+    dropScaled();
     if (m_decoded.frames.size() > 1)
         SetTimer(m_window, kAnimationTimer, static_cast<UINT>(m_decoded.delaysMs.front()), nullptr);
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void PictureBox::decodeAhead(std::span<const HWND> boxes)
+{
+    struct Work {
+        HWND window;
+        WPARAM generation;
+        std::vector<unsigned char> fileImage;
+    };
+    std::vector<Work> work;
+    for (HWND window : boxes)
+        if (const PictureBox* box = from(window); box && box->m_undecoded)
+            work.push_back(
+                {window, box->m_generation, {box->m_blob.begin() + assets::kBlobHeaderSize, box->m_blob.end()}});
+    if (work.empty())
+        return;
+    try {
+        // Detached: each result goes back to its box as a message, which drops it when the box has had another
+        // picture since or was painted (and so decoded) first. A box gone by then loses the result with it.
+        std::thread([work = std::move(work)] {
+            const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            for (const Work& item : work) {
+                auto decoded = std::make_unique<DecodedPicture>(decodePicture(item.fileImage));
+                if (PostMessageW(item.window, kDecodedAhead, item.generation, reinterpret_cast<LPARAM>(decoded.get())))
+                    decoded.release();
+            }
+            if (SUCCEEDED(com))
+                CoUninitialize();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread: each box decodes its picture when it is first painted, as it would anyway.
+    }
 }
 
 void PictureBox::nextFrame()
@@ -146,40 +182,37 @@ void PictureBox::nextFrame()
     }
     m_frame = (m_frame + 1) % m_decoded.frames.size();
     SetTimer(m_window, kAnimationTimer, static_cast<UINT>(m_decoded.delaysMs[m_frame]), nullptr);
-    if (m_scaled)
-        DeleteObject(m_scaled);
-    m_scaled = nullptr;
+    dropScaled();
     InvalidateRect(m_window, nullptr, FALSE);
 }
 
-void PictureBox::renderScaled(int width, int height)
+void PictureBox::dropScaled()
 {
-    if (m_scaled)
-        DeleteObject(m_scaled);
-    m_scaled = nullptr;
-    m_scaledSize = {width, height};
-    const Pixels& frame = m_decoded.frames[m_frame];
-    HBITMAP source = opaqueFrame(frame, m_decoded.width, m_decoded.height, m_background);
-    void* bits = nullptr;
-    m_scaled = makeBitmap(width, height, &bits);
-    if (!source || !m_scaled) {
-        if (source)
-            DeleteObject(source);
-        return;
+    for (Scaled& scaled : m_scaled) {
+        if (scaled.bitmap)
+            DeleteObject(scaled.bitmap);
+        scaled = {};
     }
-    HDC from = CreateCompatibleDC(nullptr);
-    HDC to = CreateCompatibleDC(nullptr);
-    HGDIOBJ oldFrom = SelectObject(from, source);
-    HGDIOBJ oldTo = SelectObject(to, m_scaled);
-    // HALFTONE averages the source pixels under each target pixel: pictures shrunk to their boxes stay smooth.
-    SetStretchBltMode(to, HALFTONE);
-    SetBrushOrgEx(to, 0, 0, nullptr);
-    StretchBlt(to, 0, 0, width, height, from, 0, 0, m_decoded.width, m_decoded.height, SRCCOPY);
-    SelectObject(from, oldFrom);
-    SelectObject(to, oldTo);
-    DeleteDC(from);
-    DeleteDC(to);
-    DeleteObject(source);
+}
+
+HBITMAP PictureBox::scaledTo(int width, int height)
+{
+    // The most recent size first: a zoomed box goes back and forth between two sizes, and each is stretched once.
+    if (m_scaled[1].bitmap && m_scaled[1].width == width && m_scaled[1].height == height)
+        std::swap(m_scaled[0], m_scaled[1]);
+    if (m_scaled[0].bitmap && m_scaled[0].width == width && m_scaled[0].height == height)
+        return m_scaled[0].bitmap;
+    if (m_scaled[1].bitmap)
+        DeleteObject(m_scaled[1].bitmap);
+    m_scaled[1] = m_scaled[0];
+    void* bits = nullptr;
+    m_scaled[0] = {width, height, makeBitmap(width, height, &bits)};
+    if (m_scaled[0].bitmap) {
+        const Pixels pixels = scaleArea(m_decoded.frames[m_frame], m_decoded.width, m_decoded.height, width, height);
+        if (pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+            std::memcpy(bits, pixels.data(), pixels.size() * sizeof pixels[0]);
+    }
+    return m_scaled[0].bitmap;
 }
 
 void PictureBox::paint(HDC target)
@@ -187,17 +220,18 @@ void PictureBox::paint(HDC target)
     RECT client;
     GetClientRect(m_window, &client);
     if (m_undecoded)
-        decode();
+        adopt(decodePicture(std::span(m_blob).subspan(assets::kBlobHeaderSize)));
     if (m_decoded.frames.empty() || client.right <= 0 || client.bottom <= 0) {
         HBRUSH brush = CreateSolidBrush(m_background);
         FillRect(target, &client, brush);
         DeleteObject(brush);
         return;
     }
-    if (!m_scaled || m_scaledSize.cx != client.right || m_scaledSize.cy != client.bottom)
-        renderScaled(client.right, client.bottom);
+    HBITMAP scaled = scaledTo(client.right, client.bottom);
+    if (!scaled)
+        return;
     HDC memory = CreateCompatibleDC(target);
-    HGDIOBJ old = SelectObject(memory, m_scaled);
+    HGDIOBJ old = SelectObject(memory, scaled);
     BitBlt(target, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
     SelectObject(memory, old);
     DeleteDC(memory);
@@ -227,6 +261,12 @@ LRESULT CALLBACK PictureBox::windowProc(HWND window, UINT message, WPARAM wParam
             return 0;
         }
         break;
+    case kDecodedAhead: {
+        std::unique_ptr<DecodedPicture> decoded(reinterpret_cast<DecodedPicture*>(lParam));
+        if (wParam == box->m_generation && box->m_undecoded)
+            box->adopt(std::move(*decoded));
+        return 0;
+    }
     case WM_MOUSEMOVE:
         if (box->mouseMoved)
             box->mouseMoved();

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -31,6 +32,10 @@ public:
     // The bytes last given, in blob layout (int32 1, int32 length, payload); empty when the box has no picture.
     const std::vector<unsigned char>& picture() const { return m_blob; }
 
+    // Decodes the pictures of these boxes that are not decoded yet on a thread of its own, so that a page opened
+    // later shows them at once; each box takes its picture over on the GUI thread.
+    static void decodeAhead(std::span<const HWND> boxes);
+
     std::function<void()> mouseMoved;
     std::function<void()> leftPressed;
 
@@ -41,17 +46,25 @@ private:
     void paint(HDC target);
     void nextFrame();
     void clear();
-    void decode();
-    void renderScaled(int width, int height);
+    void adopt(DecodedPicture decoded);
+    HBITMAP scaledTo(int width, int height);
+    void dropScaled();
+
+    struct Scaled {
+        int width = 0;
+        int height = 0;
+        HBITMAP bitmap = nullptr;
+    };
 
     HWND m_window;
     COLORREF m_background;
     std::vector<unsigned char> m_blob;
+    WPARAM m_generation = 0; // counts the pictures given, so a late result for an earlier one is dropped
     bool m_undecoded = false;
     DecodedPicture m_decoded;
     std::size_t m_frame = 0;
-    HBITMAP m_scaled = nullptr; // the current frame at the box's size, over the background: painting only copies it
-    SIZE m_scaledSize{};
+    // The current frame over the background at the box's last two sizes: painting only copies.
+    std::array<Scaled, 2> m_scaled{};
 };
 
 } // namespace app::win32

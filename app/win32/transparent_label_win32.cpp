@@ -87,12 +87,17 @@ bool askGui(HWND label, UINT message, WPARAM wParam, DWORD_PTR& answer)
 HWND TransparentLabel::create(HWND parent, const RECT& place, bool shown, std::string_view utf8Text, const Style& style)
 {
     registerClass(&TransparentLabel::windowProc);
+    // The window covers only the part of the label that its parent shows.
+    RECT parentArea{};
+    GetClientRect(parent, &parentArea);
+    RECT seen{};
+    IntersectRect(&seen, &place, &parentArea);
     HWND window = CreateWindowExW(0, kClassName, widen(utf8Text).c_str(), WS_CHILD | (shown ? WS_VISIBLE : 0),
-                                  place.left, place.top, place.right - place.left, place.bottom - place.top, parent,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+                                  seen.left, seen.top, seen.right - seen.left, seen.bottom - seen.top, parent, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
     if (!window)
         return nullptr;
-    auto* label = new TransparentLabel(window, style);
+    auto* label = new TransparentLabel(window, place, style);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(label));
     label->setSeeThrough(utf8Text.empty());
     return window;
@@ -113,6 +118,25 @@ void TransparentLabel::setText(std::string_view utf8Text)
 }
 
 std::string TransparentLabel::text() const { return narrow(windowText(m_window)); }
+
+int TransparentLabel::top() const { return m_place.top + m_shift; }
+
+void TransparentLabel::setTop(int top)
+{
+    m_shift = top - m_place.top;
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+RECT TransparentLabel::textArea() const
+{
+    // The label's own rectangle in the window's coordinates, where its text is laid out.
+    RECT window;
+    GetWindowRect(m_window, &window);
+    MapWindowPoints(nullptr, GetParent(m_window), reinterpret_cast<POINT*>(&window), 2);
+    RECT area = m_place;
+    OffsetRect(&area, -window.left, m_shift - window.top);
+    return area;
+}
 
 void TransparentLabel::setSeeThrough(bool seeThrough)
 {
@@ -135,8 +159,9 @@ bool TransparentLabel::writeTop(HWND label, int top)
     return askGui(label, kWriteTop, static_cast<WPARAM>(static_cast<LRESULT>(top)), answer) && answer == 1;
 }
 
-void TransparentLabel::drawText(HDC dc, const RECT& client)
+void TransparentLabel::drawText(HDC dc)
 {
+    const RECT area = textArea();
     const std::wstring text = windowText(m_window);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, m_style.text);
@@ -144,18 +169,18 @@ void TransparentLabel::drawText(HDC dc, const RECT& client)
     const UINT horizontal = horizontalFormat(m_style.alignment.horizontal) | DT_NOPREFIX;
     if (m_style.lineHeight > 0) {
         // One row per line, the text centred in it: the ticker shows exactly one row through its frame.
-        int top = 0;
+        int top = area.top;
         for (std::wstring& line : lines(text)) {
-            RECT row{0, top, client.right, top + m_style.lineHeight};
+            RECT row{area.left, top, area.right, top + m_style.lineHeight};
             DrawTextW(dc, line.data(), static_cast<int>(line.size()), &row, horizontal | DT_SINGLELINE | DT_VCENTER);
             top += m_style.lineHeight;
         }
     } else {
-        RECT area = client;
+        RECT box = area;
         std::wstring shown = text;
         const UINT layout =
             m_style.wordWrap ? DT_WORDBREAK : DT_SINGLELINE | verticalFormat(m_style.alignment.vertical);
-        DrawTextW(dc, shown.data(), static_cast<int>(shown.size()), &area, horizontal | layout);
+        DrawTextW(dc, shown.data(), static_cast<int>(shown.size()), &box, horizontal | layout);
     }
     SelectObject(dc, oldFont);
 }
@@ -182,7 +207,7 @@ void TransparentLabel::paint(HDC target)
     SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
     SetViewportOrgEx(memory, oldOrigin.x, oldOrigin.y, nullptr);
 
-    drawText(memory, client);
+    drawText(memory);
     BitBlt(target, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
     SelectObject(memory, oldBitmap);
     DeleteObject(bitmap);
@@ -208,21 +233,11 @@ LRESULT CALLBACK TransparentLabel::windowProc(HWND window, UINT message, WPARAM 
         if (label->leftPressed)
             label->leftPressed();
         return 0;
-    case kReadTop: {
-        RECT place;
-        GetWindowRect(window, &place);
-        MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
-        return place.top;
-    }
-    case kWriteTop: {
-        RECT place;
-        GetWindowRect(window, &place);
-        MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
-        // Repainted whole at the new place: its parent's drawing beneath it moves relative to it.
-        SetWindowPos(window, nullptr, place.left, static_cast<int>(static_cast<LRESULT>(wParam)), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    case kReadTop:
+        return label->top();
+    case kWriteTop:
+        label->setTop(static_cast<int>(static_cast<LRESULT>(wParam)));
         return 1;
-    }
     case WM_NCDESTROY:
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         delete label;

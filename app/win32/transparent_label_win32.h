@@ -28,6 +28,7 @@ public:
         int lineHeight = 0; // above 0: every text line gets a row of exactly this many pixels, from the top down
     };
 
+    // place: the label's rectangle in its parent's client area, as the layout gives it.
     static HWND create(HWND parent, const RECT& place, bool shown, std::string_view utf8Text, const Style& style);
     // The label of a window made by create(); nullptr for any other window.
     static TransparentLabel* from(HWND window);
@@ -35,22 +36,33 @@ public:
     void setText(std::string_view utf8Text);
     std::string text() const;
 
-    // The label's top inside its parent, for a thread other than the GUI thread: carried out on the GUI thread while
-    // the caller waits. False when the label is gone or the GUI thread does not answer.
+    // The label's top inside its parent. The window itself stays where it was made, over the part of the label that
+    // its parent shows, and the text is drawn that much higher or lower: a slide then repaints the label alone,
+    // double-buffered, where moving the window would make its parent repaint beneath it at every step.
+    int top() const;
+    void setTop(int top);
+    // The same for a thread other than the GUI thread: carried out on the GUI thread while the caller waits. False
+    // when the label is gone or the GUI thread does not answer.
     static bool readTop(HWND label, int& top);
     static bool writeTop(HWND label, int top);
 
     std::function<void()> leftPressed;
 
 private:
-    TransparentLabel(HWND window, const Style& style) : m_window(window), m_style(style) {}
+    TransparentLabel(HWND window, const RECT& place, const Style& style)
+        : m_window(window), m_place(place), m_style(style)
+    {
+    }
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void paint(HDC target);
-    void drawText(HDC dc, const RECT& client);
+    void drawText(HDC dc);
+    RECT textArea() const;
     void setSeeThrough(bool seeThrough);
 
     HWND m_window;
+    RECT m_place; // the label's layout rectangle in its parent
     Style m_style;
+    int m_shift = 0; // how far the label has moved down from its layout place
 };
 
 } // namespace app::win32

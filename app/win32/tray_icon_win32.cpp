@@ -103,7 +103,8 @@ void TrayIcon::add()
     data.hIcon = m_icon;
     const std::wstring tip = widen(kTrayToolTip);
     lstrcpynW(data.szTip, tip.c_str(), static_cast<int>(std::size(data.szTip)));
-    m_shown = Shell_NotifyIconW(NIM_ADD, &data);
+    // A notification area that still holds the icon (the broadcast came without a restart) takes it as a change.
+    m_shown = Shell_NotifyIconW(NIM_ADD, &data) || Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 LRESULT CALLBACK TrayIcon::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
