@@ -37,6 +37,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Alt+F4 asks the window to close whichever control has the keyboard: a drop-down list would keep it.
+        if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4 && IsChild(window->handle(), message.hwnd)) {
+            PostMessageW(window->handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            continue;
+        }
         // Tab and the arrow keys move the focus between the controls, as in a dialog.
         if (IsDialogMessageW(window->handle(), &message))
             continue;

@@ -104,6 +104,9 @@ class WineProgram:
         return os.path.join(self.folder, "配置.ini")
 
     def start(self, wait_window=True):
+        # A window left by an earlier run would be taken for this one's.
+        if not wait_for(lambda: not windows_titled(), 10):
+            raise AssertionError("a window of an earlier run is still there")
         self.log = open(os.path.join(self.folder, "stderr.log"), "wb")
         self.process = subprocess.Popen(["wine", self.exe], cwd=self.folder, stdout=self.log, stderr=subprocess.STDOUT)
         if wait_window:
@@ -117,10 +120,21 @@ class WineProgram:
                 raise AssertionError(f"program exited with {self.process.returncode}: {self.stderr()}")
             main = [w for w in windows_titled() if w[1] >= CLIENT_W and w[2] >= CLIENT_H]
             if main:
-                time.sleep(0.5)  # start-up's last steps (outputs, volume, focus) run right after the window shows
-                return main[0]
+                self.window = main[0]
+                break
             time.sleep(0.1)
-        raise AssertionError("the window did not appear")
+        else:
+            raise AssertionError("the window did not appear")
+        # Start-up's last steps run once the window shows: it is ready when the output list shows the output opened.
+        while time.time() < deadline:
+            shot = os.path.join(self.folder, "ready.png")
+            run("/usr/bin/import", "-window", self.window[0], shot, check=False)
+            bx, by = self.client_border()
+            field = f"100x10+{bx + OUTPUT_LIST[0] - 98}+{by + OUTPUT_LIST[1] - 5}"  # inside the field's border
+            if os.path.exists(shot) and distinct_colours(shot, field) >= 2:  # text on its white
+                return self.window
+            time.sleep(0.2)
+        raise AssertionError("the output list shows no output: start-up did not finish")
 
     def stderr(self):
         with open(os.path.join(self.folder, "stderr.log"), "rb") as f:
@@ -143,15 +157,17 @@ class WineProgram:
         x, y = self.client_origin()
         run("xdotool", "mousemove", str(x + point[0]), str(y + point[1]), "click", "1")
 
-    def close(self, timeout=20):
-        """A click on the close box of the caption, which Wine draws itself without a window manager; returns the
-        exit status. (Alt+F4 is no way to close it under Wine while the output list has the focus: Wine's drop-down
-        list takes every Alt combination for itself.)"""
+    def close(self, timeout=20, alt_f4=False):
+        """A click on the close box of the caption, which Wine draws itself without a window manager, or Alt+F4 in
+        the window as it is (whichever control has the keyboard); returns the exit status."""
         wid, width, _ = self.window
-        info = run("xwininfo", "-id", wid).stdout
-        x = int(info.split("Absolute upper-left X:")[1].split()[0])
-        y = int(info.split("Absolute upper-left Y:")[1].split()[0])
-        run("xdotool", "mousemove", str(x + width - 14), str(y + 11), "click", "1")
+        if alt_f4:
+            key_press("alt+F4")
+        else:
+            info = run("xwininfo", "-id", wid).stdout
+            x = int(info.split("Absolute upper-left X:")[1].split()[0])
+            y = int(info.split("Absolute upper-left Y:")[1].split()[0])
+            run("xdotool", "mousemove", str(x + width - 14), str(y + 11), "click", "1")
         return self.process.wait(timeout=timeout)
 
     def stop(self):
@@ -278,7 +294,7 @@ class ProgramTest(unittest.TestCase):
                 stored = next(sink for sink, description in SINKS.items() if description == values["通道名称"])
                 break
         self.assertIsNotNone(stored, "no output other than the default could be picked")
-        self.assertEqual(p.close(), 0)
+        self.assertEqual(p.close(alt_f4=True), 0, "Alt+F4 closes the window also while the output list has the keyboard")
 
         p.start()
         captures = {sink: Capture(sink, 2) for sink in SINKS}
@@ -324,8 +340,15 @@ class ProgramTest(unittest.TestCase):
                     run("/usr/bin/import", "-window", "root", os.path.join(SHOTS, f"library-{make.__name__}.png"))
                     self.assertIn(function, p.stderr())
                     self.assertIn("bass.dll", p.stderr())
-                    focus_by_click(box[0][0])
-                    run("xdotool", "key", "Return")
+                    # Its button 确定, at the middle of its bottom row, as a user answers it.
+                    wid, width, height = box[0]
+                    info = run("xwininfo", "-id", wid).stdout
+                    x = int(info.split("Absolute upper-left X:")[1].split()[0])
+                    y = int(info.split("Absolute upper-left Y:")[1].split()[0])
+                    for _ in range(3):
+                        run("xdotool", "mousemove", str(x + width // 2), str(y + height - 27), "click", "1")
+                        if wait_for(lambda: p.process.poll() is not None, 5):
+                            break
                     self.assertEqual(p.process.wait(timeout=20), 1)
                 finally:
                     p.stop()
