@@ -10,6 +10,4 @@ namespace app::win32 {
 
 inline COLORREF colorRef(Rgb colour) { return RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF); }
 
-inline Rgb rgbOf(COLORREF colour) { return rgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
-
 } // namespace app::win32

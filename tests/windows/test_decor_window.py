@@ -12,6 +12,7 @@ usage: test_decor_window.py DECOR_HOST_EXE PICTURES_DIR
 import os
 import queue
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -242,6 +243,7 @@ def main():
         wait_until(moved_on, CLOCK_MS / 1000 + 3)
         after = slides_shown(shot())
         check.that(after == {"图片框4": 2, "图片框5": 9, "图片框6": 16}, f"a tick moves every box one step: {after}")
+
         def ticker_difference():
             return difference(shot().region(*TICKER), start.region(*TICKER), TICKER[2])
 
@@ -337,6 +339,7 @@ def main():
             host.proc.kill()
         reg("delete", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers")
         reg("delete", r"HKCR\tencent")
+        shutil.rmtree(workdir, ignore_errors=True)
     if check.failures:
         print(f"{len(check.failures)} failed", file=sys.stderr)
         return 1
