@@ -204,6 +204,13 @@ class ProgramTest(unittest.TestCase):
         p = self.program().start()
         with open(LIBRARY, "rb") as built, open(p.library, "rb") as written:
             self.assertEqual(written.read(), built.read(), "the embedded library is written beside the program")
+        with self.subTest("bass.dll hidden"):
+            # Wine keeps a file's DOS attributes in an extended attribute: "hidden" (2) alone.
+            try:
+                attributes = os.getxattr(p.library, "user.DOSATTRIB")
+            except OSError as e:
+                self.skipTest(f"this file system keeps no DOS attributes for Wine ({e})")
+            self.assertEqual(int(attributes.decode().strip("\0"), 16), 2, "marked hidden, and nothing else")
 
         os.makedirs(SHOTS, exist_ok=True)
         shots = []
