@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The tray icon's context menu: its items as the microphone stands (a table), what each item does, and the Qt menu
 // that mirrors them.
+#include "ini_file.h"
+#include "microphone_levels_dialog.h"
+#include "startup.h"
 #include "tray_menu.h"
 #include "tray_menu_wiring.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace app;
@@ -78,6 +83,21 @@ const TrayMenuItem& at(const std::vector<TrayMenuItem>& items, const QString& pa
     }
     return *found;
 }
+
+// A microphone that keeps the levels it was given.
+class LevelsMicrophone final : public playback::MicrophoneApi {
+public:
+    bool micSupported() override { return true; }
+    void micSetEnabled(bool) override {}
+    void micSetSource(const std::optional<std::string>&) override {}
+    void micSetLevels(float v, float e, bool) override
+    {
+        voice = v;
+        effects = e;
+    }
+    std::vector<playback::RealSource> micSources() override { return {}; }
+    float voice = -1, effects = -1;
+};
 
 } // namespace
 
@@ -214,6 +234,38 @@ private slots:
         menu.actions().at(2)->trigger();
         QVERIFY(recording.calls.isEmpty());
         QTRY_COMPARE(recording.calls, QStringList{QStringLiteral("muted:1")});
+    }
+
+    void levelsDialogAppliesEachMoveAndKeepsIt()
+    {
+        QTemporaryDir dir;
+        const std::filesystem::path settings = std::filesystem::path(dir.path().toStdString()) / "配置.ini";
+        playback::writeIniValue(settings, playback::kMicrophoneSection, "音效音量", "40");
+        LevelsMicrophone api;
+        playback::BoardMicrophone mic(api, settings);
+        mic.start();
+        Program program;
+        program.microphone = &mic;
+        QWidget window;
+        const TrayMenuHooks hooks = trayMenuHooks(window, program);
+        hooks.showLevels();
+        hooks.showLevels(); // one dialog, raised again
+        QCOMPARE(window.findChildren<MicrophoneLevelsDialog*>().size(), 1);
+        auto* dialog = window.findChild<MicrophoneLevelsDialog*>();
+        auto* voice = dialog->findChild<QSlider*>(QStringLiteral("麦克风音量"));
+        auto* effects = dialog->findChild<QSlider*>(QStringLiteral("音效音量"));
+        QCOMPARE(voice->value(), 100);
+        QCOMPARE(effects->value(), 40);
+        QCOMPARE(effects->maximum(), playback::kMaxMicLevel);
+
+        QTest::keyClick(voice, Qt::Key_PageDown); // one page: 10 %
+        QCOMPARE(api.voice, 0.9f);
+        QCOMPARE(api.effects, 0.4f);
+        effects->setValue(150);
+        QCOMPARE(api.effects, 1.5f);
+        const playback::MicrophoneSettings kept = playback::readMicrophoneSettings(settings);
+        QCOMPARE(kept.voiceLevel, 90);
+        QCOMPARE(kept.effectsLevel, 150);
     }
 };
 
