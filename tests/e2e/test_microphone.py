@@ -226,7 +226,7 @@ class Microphone(E2ETest):
         self.assertIsNone(node_id(MIC), "off was not kept over a restart")
         self.assertTrue(bus_get(p, "Muted"))
 
-    def test_mute_shortcut_the_user_gave_toggles_the_mute(self):
+    def test_mute_shortcut_and_toggle_command_toggle_the_mute(self):
         p = self.start(shortcuts="麦克风静音=Ctrl+Alt+M\r\n")
         for muted in (True, False):
             run("xdotool", "keydown", "ctrl+alt+m")
@@ -237,6 +237,10 @@ class Microphone(E2ETest):
                 time.sleep(0.2)
                 self.assertLess(level_db(record(MIC, 1.0).result(), VOICE_HZ), -80)
         self.assertIn("静音=0", read_bytes(p.settings).decode("gbk"))
+        # The command a desktop's custom shortcut runs for it (GNOME) does the same.
+        for muted in (True, False):
+            self.assertEqual(self.cli(p, "--toggle-mute").returncode, 0)
+            self.assertEqual(bus_get(p, "Muted"), muted)
 
     def test_picked_microphone_is_kept_by_name_and_taken_up_again_when_it_returns(self):
         other = FakeMicrophone("fake-mic2", OTHER_VOICE_HZ, self.folder, priority=100)
