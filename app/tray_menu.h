@@ -27,7 +27,7 @@ struct TrayMenuState {
     bool supported = true; // false: the sound system has no room for the board's microphone
     playback::MicrophoneSettings settings;
     std::vector<playback::RealSource> sources; // the real microphones there are now, in the server's order
-    std::string muteShortcut;                  // "Ctrl+Alt+M"; empty for none
+    std::string muteShortcut;                  // "Ctrl+Alt+M", or the desktop's word for it; empty for none
 };
 
 // What the items do; an empty hook greys its item.

@@ -77,6 +77,10 @@ TrayMenuState trayMenuState(Program& program)
     if (state.supported)
         state.sources = mic.sources();
     state.muteShortcut = hotkeys::combinationText(program.muteShortcut);
+    // Where the desktop has the last word on the keys, the one it gave is the one that works.
+    if (const auto given = program.desktopKeys.find(hotkeys::kMuteMicrophoneId);
+        given != program.desktopKeys.end() && program.muteShortcut.valid())
+        state.muteShortcut = given->second.empty() ? "桌面未分配按键" : given->second;
     return state;
 }
 
