@@ -12,7 +12,7 @@ import unittest
 
 import numpy
 
-from harness import E2ETest, node_id, run, wait_for
+from harness import E2ETest, node_id, read_bytes, run, wait_for
 
 MIC = "qinglan-sfx-mic"
 VOICE_HZ, OTHER_VOICE_HZ, EFFECT_HZ = 440, 660, 1000
@@ -113,13 +113,16 @@ class Microphone(E2ETest):
         if os.environ.get("PULSE_SERVER"):
             cls.mic.unplug()
 
-    def start(self, section=""):
-        """The board with the effect on button 1 and `section` as its [麦克风] lines; waits for its microphone."""
+    def start(self, section="", shortcuts=""):
+        """The board with the effect on button 1, `section` as its [麦克风] lines and `shortcuts` as its [快捷键]
+        lines; waits for its microphone."""
         p = self.program()
         with open(p.settings, "wb") as f:
             f.write("[音效]\r\n按钮1=".encode("gbk") + self.effect.encode() + b"\r\n")
             if section:
                 f.write(("[麦克风]\r\n" + section).encode("gbk"))
+            if shortcuts:
+                f.write(("[快捷键]\r\n" + shortcuts).encode("gbk"))
         p.start()
         self.assertTrue(wait_for(lambda: node_id(MIC) is not None), "the board's microphone did not appear")
         time.sleep(0.3)  # its links follow the node
@@ -222,6 +225,22 @@ class Microphone(E2ETest):
         time.sleep(1.0)
         self.assertIsNone(node_id(MIC), "off was not kept over a restart")
         self.assertTrue(bus_get(p, "Muted"))
+
+    def test_mute_shortcut_and_toggle_command_toggle_the_mute(self):
+        p = self.start(shortcuts="麦克风静音=Ctrl+Alt+M\r\n")
+        for muted in (True, False):
+            run("xdotool", "keydown", "ctrl+alt+m")
+            time.sleep(0.05)
+            run("xdotool", "keyup", "ctrl+alt+m")
+            self.assertTrue(wait_for(lambda: bus_get(p, "Muted") == muted), f"the shortcut did not make it {muted}")
+            if muted:
+                time.sleep(0.2)
+                self.assertLess(level_db(record(MIC, 1.0).result(), VOICE_HZ), -80)
+        self.assertIn("静音=0", read_bytes(p.settings).decode("gbk"))
+        # The command a desktop's custom shortcut runs for it (GNOME) does the same.
+        for muted in (True, False):
+            self.assertEqual(self.cli(p, "--toggle-mute").returncode, 0)
+            self.assertEqual(bus_get(p, "Muted"), muted)
 
     def test_picked_microphone_is_kept_by_name_and_taken_up_again_when_it_returns(self):
         other = FakeMicrophone("fake-mic2", OTHER_VOICE_HZ, self.folder, priority=100)
