@@ -107,6 +107,8 @@ class WineProgram:
         # A window left by an earlier run would be taken for this one's.
         if not wait_for(lambda: not windows_titled(), 10):
             raise AssertionError("a window of an earlier run is still there")
+        if self.process:
+            self.log.close()
         self.log = open(os.path.join(self.folder, "stderr.log"), "wb")
         self.process = subprocess.Popen(["wine", self.exe], cwd=self.folder, stdout=self.log, stderr=subprocess.STDOUT)
         if wait_window:
