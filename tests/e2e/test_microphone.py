@@ -16,6 +16,7 @@ from harness import E2ETest, node_id, run, wait_for
 
 MIC = "qinglan-sfx-mic"
 VOICE_HZ, OTHER_VOICE_HZ, EFFECT_HZ = 440, 660, 1000
+ABSENT_DB = 10  # a tone that stands less above its neighbourhood is not there
 
 
 class FakeMicrophone:
@@ -24,11 +25,14 @@ class FakeMicrophone:
     about one recording in three, and the source gives silence. Never suspended: WirePlumber 0.4.13 crashes when a
     node it is about to suspend (idle for 5 s) is removed first."""
 
-    def __init__(self, name, frequency, folder, priority=2000):
+    def __init__(self, name, frequency, folder, priority=2000, sound=None):
+        """Fed a tone of `frequency`, or the mono file `sound`; neither: fed nothing, asleep until recorded."""
         self.name = name
-        self.tone = os.path.join(folder, f"{name}.wav")
-        subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", self.tone, "synth", "900", "sine", str(frequency),
-                        "gain", "-20"], check=True)
+        self.tone = sound
+        if frequency:
+            self.tone = os.path.join(folder, f"{name}.wav")
+            subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", self.tone, "synth", "900", "sine", str(frequency),
+                            "gain", "-20"], check=True)
         self.priority = priority
         self.feeder = None
         self.plug()
@@ -39,6 +43,8 @@ class FakeMicrophone:
             f"media.class=Audio/Source/Virtual object.linger=true priority.session={self.priority} "
             "session.suspend-timeout-seconds=0 "
             "audio.position=[FL FR] }")
+        if not self.tone:
+            return
         feeder = f"{self.name}-feeder"
         self.feeder = subprocess.Popen(["pw-cat", "-p", "--target", "0", "-P",
                                         f"{{ node.name={feeder} node.autoconnect=false }}", self.tone],
@@ -49,10 +55,11 @@ class FakeMicrophone:
 
     def unplug(self):
         # The feeder goes first, and wholly, so that the source is never removed while a stream on it is taken down.
-        self.feeder.terminate()
-        self.feeder.wait()
-        assert wait_for(lambda: node_id(f"{self.name}-feeder") is None), "feeder did not go"
-        time.sleep(0.5)
+        if self.feeder:
+            self.feeder.terminate()
+            self.feeder.wait()
+            assert wait_for(lambda: node_id(f"{self.name}-feeder") is None), "feeder did not go"
+            time.sleep(0.5)
         node = node_id(self.name)
         if node is not None:
             run("pw-cli", "destroy", str(node))
@@ -74,17 +81,51 @@ def record(source, seconds):
     return Recording()
 
 
-def level_db(samples, frequency):
-    """Level of one tone in dBFS (a full-scale sine is 0): the power within 40 Hz of it, so that a cycle's seam in the
-    fake microphone's feed does not move it."""
-    if len(samples) < 4800:
-        return -200.0
+SEGMENT = 4800  # 100 ms, the shortest stretch a level is taken over
+
+
+def band_power(samples, low, high):
+    """Mean power per bin between low and high Hz, under a Hann window, scaled so that a full-scale sine within the
+    band sums to 1 over the band."""
     window = numpy.hanning(len(samples))
     spectrum = numpy.abs(numpy.fft.rfft(samples * window)) ** 2
     hz_per_bin = 48000 / len(samples)
-    band = spectrum[int((frequency - 40) / hz_per_bin):int((frequency + 40) / hz_per_bin) + 1]
-    power = 2 * band.sum() / (len(samples) * (window ** 2).sum())
-    return float(10 * numpy.log10(2 * power + 1e-20))
+    band = spectrum[int(low / hz_per_bin):int(high / hz_per_bin) + 1]
+    return 4 * band / (len(samples) * (window ** 2).sum())
+
+
+def level_db(samples, frequency):
+    """Level of one tone in dBFS (a full-scale sine is 0): the power within 40 Hz of it, so that a cycle's seam in the
+    fake microphone's feed does not move it."""
+    if len(samples) < SEGMENT:
+        return -200.0
+    return float(10 * numpy.log10(band_power(samples, frequency - 40, frequency + 40).sum() + 1e-20))
+
+
+def stands_out_db(samples, frequency):
+    """How far a tone stands above the spectrum beside it, in dB; NaN on a stretch too short to tell. A cycle that
+    the graph drops on a loaded machine clicks in every band alike, so an absent tone stays near 0 however loud the
+    clicks, where its level alone would rise with them."""
+    if len(samples) < SEGMENT:
+        return float("nan")
+    tone = band_power(samples, frequency - 40, frequency + 40).mean()
+    beside = numpy.concatenate([band_power(samples, frequency - 140, frequency - 60),
+                                band_power(samples, frequency + 60, frequency + 140)]).mean()
+    return float(10 * numpy.log10((tone + 1e-20) / (beside + 1e-20)))
+
+
+def loudest_db(samples, frequency):
+    """Level of one tone over its loudest 100 ms: a cycle the graph drops on a loaded machine takes a little of a
+    tone's level wherever it falls, never from every stretch."""
+    return max((level_db(samples[i:i + SEGMENT], frequency) for i in range(0, len(samples) - SEGMENT + 1, SEGMENT)),
+               default=-200.0)
+
+
+def effect_onset(samples):
+    """Where the effect starts: the first 100 ms stretch whose effect level is within 10 dB of the loudest one."""
+    levels = [level_db(samples[i:i + SEGMENT], EFFECT_HZ) for i in range(0, len(samples) - SEGMENT + 1, SEGMENT)]
+    loudest = max(levels, default=-200.0)
+    return SEGMENT * next((i for i, level in enumerate(levels) if level > loudest - 10), 0)
 
 
 def bus_get(p, prop):
@@ -136,9 +177,10 @@ class Microphone(E2ETest):
         levels = {}
         for source, recording in recordings.items():
             samples = recording.result()
-            levels[source] = {hz: level_db(samples, hz) for hz in (VOICE_HZ, OTHER_VOICE_HZ, EFFECT_HZ)}
-            # The voice alone, before the effect starts: the effect's onset spreads to every band.
-            levels[source]["voice before the effect"] = level_db(samples[:7200], VOICE_HZ)
+            levels[source] = {hz: loudest_db(samples, hz) for hz in (VOICE_HZ, OTHER_VOICE_HZ, EFFECT_HZ)}
+            levels[source]["stands out"] = {hz: stands_out_db(samples, hz) for hz in (VOICE_HZ, OTHER_VOICE_HZ)}
+            # The voice alone, before the effect starts (whenever the play came): its onset spreads to every band.
+            levels[source]["voice before the effect"] = stands_out_db(samples[:effect_onset(samples)], VOICE_HZ)
         return levels
 
     def test_recorder_gets_voice_and_effect_while_the_output_gets_the_effect_alone(self):
@@ -156,7 +198,7 @@ class Microphone(E2ETest):
         self.assertGreater(heard[MIC][VOICE_HZ], -26)
         self.assertGreater(heard[MIC][EFFECT_HZ], -20)
         self.assertGreater(heard["sink1.monitor"][EFFECT_HZ], -20)
-        self.assertLess(heard["sink1.monitor"][VOICE_HZ], -55)
+        self.assertLess(heard["sink1.monitor"]["stands out"][VOICE_HZ], ABSENT_DB)
 
         # The echo check itself: with the microphone linked into the output on purpose, it is heard there.
         for channel in ("FL", "FR"):
@@ -166,7 +208,7 @@ class Microphone(E2ETest):
         finally:
             for channel in ("FL", "FR"):
                 run("pw-link", "-d", f"fake-mic:capture_{channel}", f"sink1:playback_{channel}", check=False)
-        self.assertGreater(echo["sink1.monitor"][VOICE_HZ], -40)
+        self.assertGreater(echo["sink1.monitor"]["stands out"][VOICE_HZ], ABSENT_DB)
 
     def test_levels_and_mute_at_the_recorder(self):
         rows = [  # name, [麦克风] lines, voice and effect in dB against the first row
@@ -186,7 +228,7 @@ class Microphone(E2ETest):
             table.append(f"  {name:22s} {dv:8.1f} {de:8.1f}")
             with self.subTest(name):
                 if voice is None:
-                    self.assertLess(got["voice before the effect"], -80)
+                    self.assertLess(got["voice before the effect"], ABSENT_DB)
                 else:
                     self.assertAlmostEqual(dv, voice, delta=1.0)
                 self.assertAlmostEqual(de, effect, delta=1.0)
@@ -206,7 +248,7 @@ class Microphone(E2ETest):
         self.assertEqual(self.cli(p, "--mute").returncode, 0)
         self.assertTrue(bus_get(p, "Muted"))
         time.sleep(0.3)
-        self.assertLess(self.play_and_record(p, [MIC])[MIC]["voice before the effect"], -80)
+        self.assertLess(self.play_and_record(p, [MIC])[MIC]["voice before the effect"], ABSENT_DB)
         self.assertEqual(self.cli(p, "--unmute").returncode, 0)
         self.assertGreater(self.play_and_record(p, [MIC])[MIC][VOICE_HZ], -26)
 
@@ -229,7 +271,7 @@ class Microphone(E2ETest):
             p = self.start("真实麦克风=fake-mic2\r\n")
             heard = self.play_and_record(p, [MIC])[MIC]
             self.assertGreater(heard[OTHER_VOICE_HZ], -26)
-            self.assertLess(heard[VOICE_HZ], -60)
+            self.assertLess(heard["stands out"][VOICE_HZ], ABSENT_DB)
 
             rec = record(MIC, 6)
             other.unplug()
