@@ -49,9 +49,11 @@ class FakeMicrophone:
         self.feeder = subprocess.Popen(["pw-cat", "-p", "--target", "0", "-P",
                                         f"{{ node.name={feeder} node.autoconnect=false }}", self.tone],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        assert wait_for(lambda: f"{feeder}:output_FC" in run("pw-link", "-o").stdout), "feeder has no port"
+        # output_FC or output_MONO, as the file's header says.
+        ports = lambda: [p for p in run("pw-link", "-o").stdout.split() if p.startswith(f"{feeder}:output_")]
+        assert wait_for(ports), "feeder has no port"
         for channel in ("FL", "FR"):
-            run("pw-link", f"{feeder}:output_FC", f"{self.name}:input_{channel}")
+            run("pw-link", ports()[0], f"{self.name}:input_{channel}")
 
     def unplug(self):
         # The feeder goes first, and wholly, so that the source is never removed while a stream on it is taken down.
@@ -66,9 +68,12 @@ class FakeMicrophone:
         assert wait_for(lambda: node_id(self.name) is None), f"{self.name} did not go"
 
 
-def record(source, seconds):
-    """Starts recording source; .result() gives the left channel as floats."""
-    proc = subprocess.Popen(f"parec --latency-msec=10 -d {source} --format=s16le --rate=48000 --channels=2 --raw"
+def record(source, seconds, program="parec"):
+    """Starts recording source (None: where the session manager puts the program's recordings) as the program
+    called `program`; .result() gives the left channel as floats."""
+    device = f"-d {source}" if source else ""
+    proc = subprocess.Popen(f"parec --latency-msec=10 {device} --property=application.name={program} "
+                            "--format=s16le --rate=48000 --channels=2 --raw"
                             f" 2>/dev/null | head -c {int(48000 * 4 * seconds)}", shell=True, stdout=subprocess.PIPE)
 
     class Recording:
@@ -285,6 +290,42 @@ class Microphone(E2ETest):
             self.assertEqual(p.stderr().count("went away"), 1)
         finally:
             other.unplug()
+
+    def test_recorders_when_the_microphone_goes_and_comes_back(self):
+        """A program that records the board's microphone while it goes: the session manager moves the recording to
+        the default microphone, where it stays when the board's is back. A program whose pick the session manager
+        keeps (the user moved its recording to the board's microphone) gets the board's again for every recording it
+        starts once it is back."""
+        remembered = "qlsfx-test-chat"  # a name of its own: the session manager keeps picks by program name
+        rows = [  # name, takes the microphone away, brings it back
+            ("switched off and on", lambda p: self.cli(p, "--mic=off"), lambda p: self.cli(p, "--mic=on")),
+            ("board restarted", lambda p: p.close(), lambda p: p.start()),
+        ]
+        for name, remove, restore in rows:
+            with self.subTest(name):
+                p = self.start()
+                chat = record(None, 1, remembered)
+                outputs = run("pactl", "list", "source-outputs").stdout.split("Source Output #")
+                ours = next(o for o in outputs if f'application.name = "{remembered}"' in o)
+                run("pactl", "move-source-output", ours.split()[0], MIC)
+                chat.result()
+                seconds = 8
+                running = record(MIC, seconds)
+                remove(p)
+                self.assertTrue(wait_for(lambda: node_id(MIC) is None))
+                time.sleep(1.0)
+                restore(p)
+                self.assertTrue(wait_for(lambda: node_id(MIC) is not None))
+                time.sleep(1.0)
+                new_chat = record(None, 1.5, remembered)
+                self.assertEqual(self.cli(p, "--play", "1").returncode, 0)
+                old, new = running.result(), new_chat.result()
+                self.cli(p, "--stop")
+                p.stop()
+                self.assertEqual(len(old), 48000 * seconds, "the running recording ended with the microphone")
+                self.assertGreater(loudest_db(old[-48000:], VOICE_HZ), -26, "no real microphone after the fall-back")
+                self.assertLess(stands_out_db(old, EFFECT_HZ), ABSENT_DB, "moved back to the board's microphone")
+                self.assertGreater(loudest_db(new, EFFECT_HZ), -20, "the program's pick was not restored")
 
     def test_killed_board_leaves_no_microphone_and_other_servers_say_why(self):
         p = self.start()
