@@ -291,6 +291,23 @@ class Microphone(E2ETest):
         finally:
             other.unplug()
 
+    def test_first_play_after_idle_reaches_the_output_whole_while_the_microphone_is_recorded(self):
+        """While somebody records the board's microphone its feed runs every cycle; a play that wakes the idle output
+        must still start the effect at its first sample in the output, not leave the first cycle to the microphone."""
+        p = self.start()
+        listener = record(MIC, 16)
+        for play in range(3):
+            time.sleep(3.5)  # the output goes idle 3 s after the last sound
+            heard = record("sink1.monitor", 0.8)
+            self.cli(p, "--play", "1")
+            samples = heard.result()
+            self.cli(p, "--stop")
+            sound = numpy.flatnonzero(numpy.abs(samples) > 0.002)
+            self.assertTrue(len(sound), f"play {play + 1} not heard")
+            # The 1 kHz sine from phase 0: its first samples are small, a cycle of 256 frames later they are not.
+            self.assertLess(abs(samples[sound[0]]), 0.1, f"play {play + 1} lost its start")
+        listener.result()
+
     def test_recorders_when_the_microphone_goes_and_comes_back(self):
         """A program that records the board's microphone while it goes: the session manager moves the recording to
         the default microphone, where it stays when the board's is back. A program whose pick the session manager
