@@ -406,7 +406,8 @@ private:
     const float* effectsFor(uint64_t cycleNs, uint32_t frames) override
     {
         // An idle output renders nothing: the microphone carries the voice alone until a play wakes the output. Nor
-        // does a waking one before its stream has run a cycle: a cycle rendered here first would be lost to the output.
+        // does a waking one before its stream has taken a cycle: a cycle rendered here first would be lost to the
+        // output.
         if (!m_active.load() || !m_stream || !m_streamRunning.load())
             return nullptr;
         renderCycle(cycleNs, frames);
@@ -558,7 +559,6 @@ private:
     static void onProcess(void* data)
     {
         auto* self = static_cast<PipeWireOutput*>(data);
-        self->m_streamRunning.store(true);
         pw_buffer* b = pw_stream_dequeue_buffer(self->m_stream);
         if (!b)
             return;
@@ -572,6 +572,8 @@ private:
             frames = static_cast<uint32_t>(b->requested);
         const uint64_t seq = self->m_playSeq.load();
         const spa_io_position* position = self->m_position.load();
+        // From here on the stream takes every cycle's mix; a call without a buffer took none.
+        self->m_streamRunning.store(true);
         // Without the graph's position every call is a cycle of its own.
         self->renderCycle(position ? position->clock.nsec : ++self->m_ownCycle, frames);
         std::copy(self->m_mix.get(), self->m_mix.get() + frames * kChannels, static_cast<float*>(d.data));
@@ -677,7 +679,7 @@ private:
     std::atomic<bool> m_resetQuiet{false};
     std::atomic<bool> m_idleSignalled{false};
     std::atomic<bool> m_active{true};
-    std::atomic<bool> m_streamRunning{false}; // the stream ran a cycle since it was made or last made active
+    std::atomic<bool> m_streamRunning{false}; // the stream took a cycle's mix since it was made or last made active
     std::atomic<uint64_t> m_playSeq{0};
     std::atomic<uint64_t> m_idleSeq{0};
 };
