@@ -182,6 +182,9 @@ class Capture:
         s = self.samples()
         return math.sqrt(sum(v * v for v in s) / max(1, len(s)))
 
+    def peak(self):
+        return max((abs(v) for v in self.samples()), default=0)
+
 
 def tone_strength(samples, frequency, rate=48000):
     """Goertzel power of one frequency in the left channel of interleaved stereo samples, per sample."""

@@ -5,8 +5,6 @@ test X server, real clicks and key presses, and the test services' PipeWire null
 
 usage: test_program.py PROGRAM_EXE LIBRARY_DLL PARTIAL_LIBRARY_DLL SCREENSHOT_DIR
 """
-import array
-import math
 import os
 import shutil
 import subprocess
@@ -15,9 +13,9 @@ import tempfile
 import time
 import unittest
 
-TITLE = "YY主持 主播 直播 快手直播录段子必备音效软件"
-CLIENT_W, CLIENT_H = 396, 488
-SINKS = {"sink1": "Speakers One", "sink2": "Headset (USB) [2]", "sink3": "Loopback Three"}  # sink1: the default
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from harness import CLIENT_H, CLIENT_W, SINKS, TITLE, Capture, key_press, wait_for  # noqa: E402
+
 PROGRAM = LIBRARY = PARTIAL_LIBRARY = SHOTS = ""
 
 # Client coordinates: the tab captions (about 78 pixels apart), 按钮1 on page 1, the output list.
@@ -28,6 +26,7 @@ OUTPUT_LIST = (184 + 104, 354 + 10)
 
 
 def run(*args, check=True, timeout=20):
+    """Wine answers slower than the X tools alone: a longer timeout than the Linux tests' own."""
     return subprocess.run(args, check=check, capture_output=True, text=True, timeout=timeout)
 
 
@@ -43,13 +42,6 @@ def windows_titled(title=TITLE):
     return found
 
 
-def wait_for(predicate, timeout=5.0):
-    deadline = time.time() + timeout
-    while not predicate() and time.time() < deadline:
-        time.sleep(0.05)
-    return predicate()
-
-
 def dropped_list_shown():
     """The dropped list of the output list: an untitled X window as wide as the list, 208 pixels."""
     tree = run("xwininfo", "-root", "-children", check=False).stdout
@@ -59,30 +51,6 @@ def dropped_list_shown():
 
 def is_viewable(wid):
     return "IsViewable" in run("xwininfo", "-id", wid, check=False).stdout
-
-
-def key_press(keysym, hold=0.05):
-    """A press that a 10 ms poll of the key state sees: sent to the focused window and held."""
-    run("xdotool", "keydown", keysym)
-    time.sleep(hold)
-    run("xdotool", "keyup", keysym)
-
-
-class Capture:
-    """Records what a null sink plays from now on, for `seconds`, through its monitor."""
-
-    def __init__(self, sink, seconds):
-        size = 48000 * 4 * seconds
-        self.proc = subprocess.Popen(
-            f"parec --latency-msec=10 -d {sink}.monitor --format=s16le --rate=48000 --channels=2 --raw"
-            f" 2>/dev/null | head -c {size}", shell=True, stdout=subprocess.PIPE)
-        time.sleep(0.3)  # the recording stream has to be linked before the sound starts
-
-    def peak(self):
-        data, _ = self.proc.communicate(timeout=60)
-        samples = array.array("h")
-        samples.frombytes(data[: len(data) // 2 * 2])
-        return max((abs(s) for s in samples), default=0)
 
 
 class WineProgram:
