@@ -82,7 +82,8 @@ int runRegistrationCommand(bool registering, std::FILE* out, std::FILE* err)
     }
     const std::filesystem::path settingsFile = playback::settingsFilePath();
     if (registering) {
-        const auto shortcuts = hotkeys::gnome::boardShortcuts(storedButtonCombinations(settingsFile));
+        const auto shortcuts = hotkeys::gnome::boardShortcuts(
+            storedButtonCombinations(settingsFile), playback::readIniValue(settingsFile, kButtonSection, "麦克风静音"));
         reportRegistration(hotkeys::gnome::registerShortcuts(*settings, shortcuts, commandLinePath()), out, err);
     } else {
         const int removed = hotkeys::gnome::unregisterShortcuts(*settings);

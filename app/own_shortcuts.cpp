@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "own_shortcuts.h"
 
+#include "board_microphone.h"
 #include "clip_catalogue.h"
 #include "ini_file.h"
 #include "shortcut_dialog.h"
@@ -16,6 +17,33 @@ namespace {
 std::string buttonKey(int button) { return "按钮" + std::to_string(button); }
 
 std::string captionOf(int clipId) { return buttonCaption(clipId).toStdString(); }
+
+QString takenByMute(const hotkeys::KeyCombination& combination)
+{
+    return QString::fromStdString(hotkeys::combinationText(combination)) + QStringLiteral(" 已用于 ") +
+           QString::fromUtf8(hotkeys::kMuteMicrophoneDescription);
+}
+
+// A stored combination that names no key or is taken stays in the file, for the user to mend; one line says so.
+void reportIgnored(const std::string& key, const std::string& text, const hotkeys::KeyCombination& combination,
+                   const QString& refusal)
+{
+    std::fprintf(stderr, "qinglan-sfx: [%s] %s=%s ignored: %s\n", kShortcutSection, key.c_str(), text.c_str(),
+                 combination.valid() ? refusal.toUtf8().constData() : "not a key with modifiers");
+}
+
+void loadMuteShortcut(Program& program)
+{
+    const std::string text = playback::readIniValue(program.settingsFile, kShortcutSection, kMuteShortcutKey);
+    if (text.empty())
+        return;
+    const hotkeys::KeyCombination combination = hotkeys::parseCombination(text);
+    const QString refusal = combination.valid() ? muteShortcutRefusal(program, combination) : QString();
+    if (combination.valid() && refusal.isEmpty())
+        program.muteShortcut = combination;
+    else
+        reportIgnored(kMuteShortcutKey, text, combination, refusal);
+}
 
 } // namespace
 
@@ -37,6 +65,9 @@ void bindShortcuts(Program& program)
     std::vector<hotkeys::GlobalShortcut> list = program.fixedShortcuts;
     for (const auto& [button, combination] : program.buttonShortcuts)
         list.push_back(buttonGlobalShortcut(program, button, combination));
+    if (program.muteShortcut.valid() && program.microphone)
+        list.push_back(hotkeys::muteMicrophoneShortcut(program.muteShortcut.virtualKey, program.muteShortcut.modifiers,
+                                                       [mic = program.microphone] { mic->toggleMuted(); }));
     program.shortcuts->bind(list);
 }
 
@@ -63,7 +94,42 @@ void bindButtonShortcut(Program& program, int button, const hotkeys::KeyCombinat
 QString shortcutRefusal(const Program& program, int button, const hotkeys::KeyCombination& combination)
 {
     const auto owner = hotkeys::findShortcutOwner(combination, program.buttonShortcuts, button);
+    if (owner)
+        return QString::fromStdString(hotkeys::takenMessage(combination, *owner, captionOf));
+    return program.muteShortcut == combination ? takenByMute(combination) : QString();
+}
+
+QString muteShortcutRefusal(const Program& program, const hotkeys::KeyCombination& combination)
+{
+    const auto owner = hotkeys::findShortcutOwner(combination, program.buttonShortcuts);
     return owner ? QString::fromStdString(hotkeys::takenMessage(combination, *owner, captionOf)) : QString();
+}
+
+void setMuteShortcut(Program& program, const hotkeys::KeyCombination& combination)
+{
+    if (!combination.valid() || !muteShortcutRefusal(program, combination).isEmpty())
+        return;
+    playback::writeIniValue(program.settingsFile, kShortcutSection, kMuteShortcutKey,
+                            hotkeys::combinationText(combination));
+    program.muteShortcut = combination;
+    bindShortcuts(program);
+}
+
+void clearMuteShortcut(Program& program)
+{
+    playback::removeIniValue(program.settingsFile, kShortcutSection, kMuteShortcutKey);
+    program.muteShortcut = {};
+    bindShortcuts(program);
+}
+
+void askForMuteShortcut(QWidget* parent, Program& program)
+{
+    ShortcutDialog dialog(
+        QString::fromUtf8(hotkeys::kMuteMicrophoneDescription),
+        [&program](const hotkeys::KeyCombination& combination) { return muteShortcutRefusal(program, combination); },
+        parent);
+    if (dialog.exec() == QDialog::Accepted)
+        setMuteShortcut(program, dialog.combination());
 }
 
 void setButtonShortcut(Program& program, int button, const hotkeys::KeyCombination& combination)
@@ -95,10 +161,9 @@ void loadButtonShortcuts(Program& program)
             program.buttonShortcuts[button] = combination;
             continue;
         }
-        // The entry stays in the file: the user may mend it, and nothing of theirs is thrown away.
-        std::fprintf(stderr, "qinglan-sfx: [%s] %s=%s ignored: %s\n", kShortcutSection, buttonKey(button).c_str(),
-                     text.c_str(), combination.valid() ? refusal.toUtf8().constData() : "not a key with modifiers");
+        reportIgnored(buttonKey(button), text, combination, refusal);
     }
+    loadMuteShortcut(program);
     std::fflush(stderr);
 }
 

@@ -19,6 +19,7 @@
 #include "shortcut_bindings.h"
 #include "skin.h"
 #include "tray_icon.h"
+#include "tray_menu_wiring.h"
 #include "visibility.h"
 #include "widgets/picture_box.h"
 #include "window_description.h"
@@ -254,7 +255,7 @@ void finishStartup(Program& program)
     program.startupWindow = nullptr;
 
     // 9. The tray icon.
-    installTrayIcon(window);
+    TrayIcon& tray = installTrayIcon(window);
 
     if (!program.shortcuts && program.makeShortcuts)
         program.shortcuts = program.makeShortcuts().release(); // kept for the process's life, like the others
@@ -282,6 +283,8 @@ void finishStartup(Program& program)
     if (program.microphone)
         program.microphone->start();
     playback::openStartupDevice(*program.audio, list, program.settingsFile);
+    // The tray's menu asks the open output whether it can carry the microphone.
+    installTrayMenu(tray, window, program);
 }
 
 void onMainWindowClosing(Program& program)

@@ -45,6 +45,7 @@ struct Program {
     std::filesystem::path settingsFile;
     std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4-F10, bound with the buttons' own (see own_shortcuts.h)
     hotkeys::ButtonShortcuts buttonShortcuts;            // the sound buttons' own shortcuts
+    hotkeys::KeyCombination muteShortcut;                // the microphone's mute; none until the user gives one
     hotkeys::DesktopKeys desktopKeys; // the keys a desktop gave them (none while no desktop has a say). GUI thread only
     // The shortcuts are registered and the output device is open (start-up's last steps, which wait for the window's
     // first paint). GUI thread only.

@@ -109,18 +109,19 @@ void TrayIcon::makeIcon()
     m_icon->setToolTip(QString::fromUtf8(kTrayToolTip));
     m_icon->setContextMenu(m_menu);
     QObject::connect(m_icon, &QSystemTrayIcon::activated, &window, [&window](QSystemTrayIcon::ActivationReason reason) {
-        // One toggle per mouse event of the icon: a release, a double click, a right click. A double click is two
+        // One toggle per primary mouse event of the icon: a release, a double click. A double click is two
         // releases and a double-click report, but Qt reports only the first release (Trigger) and folds the second
         // into DoubleClick; toggling twice there keeps the count odd, so a double click leaves the window toggled.
+        // A right click (Context) opens the menu and nothing else.
         switch (reason) {
         case QSystemTrayIcon::DoubleClick:
             toggleWindowVisible(window);
             toggleWindowVisible(window);
             break;
         case QSystemTrayIcon::Trigger:
-        case QSystemTrayIcon::Context:
             toggleWindowVisible(window);
             break;
+        case QSystemTrayIcon::Context:
         case QSystemTrayIcon::MiddleClick:
         case QSystemTrayIcon::Unknown:
             break;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tray_hosts/tray_dock_rule.h"
+#include "tray_tooltip.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,8 +15,6 @@ class QSystemTrayIcon;
 class QWidget;
 
 namespace app {
-
-inline constexpr const char* kTrayToolTip = "青岚音效大师，按F10键打开/关闭";
 
 // Owns the program's tray icon (the embedded icon file, the tooltip) as a child of the window. The icon is made when
 // the first tray host that the platform can dock into is found, at start-up or long after (TrayDockRule says why

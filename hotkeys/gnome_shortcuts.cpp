@@ -127,6 +127,8 @@ std::string commandArguments(const std::string& id)
         return "--stop";
     if (id == "toggle-window")
         return "--toggle";
+    if (id == kMuteMicrophoneId)
+        return "--toggle-mute";
     for (std::string_view prefix : {"play-clip-", "play-button-"}) {
         if (id.starts_with(prefix) && id.size() > prefix.size() &&
             std::all_of(id.begin() + static_cast<std::ptrdiff_t>(prefix.size()), id.end(),
@@ -223,7 +225,8 @@ int unregisterShortcuts(ShortcutSettings& settings)
     return removed;
 }
 
-std::vector<BoardShortcut> boardShortcuts(const std::map<int, std::string>& ownCombinations)
+std::vector<BoardShortcut> boardShortcuts(const std::map<int, std::string>& ownCombinations,
+                                          const std::string& muteCombination)
 {
     std::vector<BoardShortcut> list;
     for (const ShortcutBinding& binding : ShortcutBindings) {
@@ -247,6 +250,8 @@ std::vector<BoardShortcut> boardShortcuts(const std::map<int, std::string>& ownC
                             "播放 按钮" + std::to_string(button) + " " + captionOf(button), combination.virtualKey,
                             combination.modifiers});
     }
+    if (const KeyCombination mute = parseCombination(muteCombination); mute.valid())
+        list.push_back({kMuteMicrophoneId, kMuteMicrophoneDescription, mute.virtualKey, mute.modifiers});
     return list;
 }
 

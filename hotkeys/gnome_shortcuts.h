@@ -85,8 +85,10 @@ Registration registerShortcuts(ShortcutSettings& settings, const std::vector<Boa
 int unregisterShortcuts(ShortcutSettings& settings);
 
 // The board's shortcuts as the command line knows them: the seven fixed keys, then each sound button's own from the
-// settings file's section (按钮N=Ctrl+Alt+K), with the descriptions the board gives them.
-std::vector<BoardShortcut> boardShortcuts(const std::map<int, std::string>& ownCombinations);
+// settings file's section (按钮N=Ctrl+Alt+K), with the descriptions the board gives them, then the microphone's mute
+// when the user gave it a combination.
+std::vector<BoardShortcut> boardShortcuts(const std::map<int, std::string>& ownCombinations,
+                                          const std::string& muteCombination = {});
 
 // Whether the desktop named in XDG_CURRENT_DESKTOP ("ubuntu:GNOME") is GNOME.
 bool isGnomeDesktop(std::string_view currentDesktop);

@@ -33,6 +33,11 @@ std::vector<GlobalShortcut> shortcutList(const ShortcutActions& actions,
     return list;
 }
 
+GlobalShortcut muteMicrophoneShortcut(std::int32_t keyCode, std::int32_t modifiers, std::function<void()> toggleMute)
+{
+    return {kMuteMicrophoneId, kMuteMicrophoneDescription, keyCode, modifiers, std::move(toggleMute)};
+}
+
 void registerShortcutBindings(HotkeyTable& table, const ShortcutActions& actions)
 {
     registerShortcuts(table, shortcutList(actions, {}));

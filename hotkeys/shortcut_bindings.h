@@ -43,6 +43,12 @@ inline constexpr std::array<ShortcutBinding, 7> ShortcutBindings{{
 std::vector<GlobalShortcut> shortcutList(const ShortcutActions& actions,
                                          const std::function<std::string(int clipId)>& clipCaption);
 
+// The mute of the real microphone in the board's microphone. It has no key until the user gives one, so it is not
+// among the fixed rows; the portal knows it by this id.
+inline constexpr const char* kMuteMicrophoneId = "mute-microphone";
+inline constexpr const char* kMuteMicrophoneDescription = "麦克风静音/取消静音";
+GlobalShortcut muteMicrophoneShortcut(std::int32_t keyCode, std::int32_t modifiers, std::function<void()> toggleMute);
+
 // Registers every row with no modifiers, no extra key and the default poll interval. The results are not kept:
 // nothing ever refers to a binding by its id.
 void registerShortcutBindings(HotkeyTable& table, const ShortcutActions& actions);

@@ -136,6 +136,40 @@ public:
         return reply != nullptr;
     }
 
+    // Reads a boolean property of the board into value.
+    bool readProperty(const char* property, bool* value, std::FILE* err, int* status)
+    {
+        DBusMessage* message =
+            dbus_message_new_method_call(kServiceName, kObjectPath, DBUS_INTERFACE_PROPERTIES, "Get");
+        if (message == nullptr) {
+            print(err, "qinglan-sfx: out of memory\n");
+            *status = kExitNoBoard;
+            return false;
+        }
+        const char* interface = kInterfaceName;
+        dbus_message_append_args(message, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID);
+        DBusMessage* reply = send(message, err, status);
+        if (reply == nullptr)
+            return false;
+        DBusMessageIter top;
+        DBusMessageIter variant;
+        dbus_bool_t flag = FALSE;
+        bool read = dbus_message_iter_init(reply, &top) && dbus_message_iter_get_arg_type(&top) == DBUS_TYPE_VARIANT;
+        if (read) {
+            dbus_message_iter_recurse(&top, &variant);
+            read = dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN;
+            if (read)
+                dbus_message_iter_get_basic(&variant, &flag);
+        }
+        dbus_message_unref(reply);
+        if (!read) {
+            print(err, std::string("qinglan-sfx: the running board gave an unexpected ") + property + ".\n");
+            *status = kExitNoBoard;
+        }
+        *value = flag != FALSE;
+        return read;
+    }
+
 private:
     // Sends message (taking it) and waits for the reply, mapping errors to messages and exit statuses.
     DBusMessage* send(DBusMessage* message, std::FILE* err, int* status)
@@ -248,6 +282,12 @@ int runAction(const CommandLine& line, std::FILE* out, std::FILE* err)
         return kExitNoBoard;
     }
     int status = kExitDone;
+    if (line.command == Command::ToggleMute) {
+        bool muted = false;
+        if (!bus.readProperty("Muted", &muted, err, &status))
+            return status;
+        return bus.setProperty("Muted", !muted, err, &status) ? kExitDone : status;
+    }
     if (line.command == Command::Microphone || line.command == Command::Mute || line.command == Command::Unmute) {
         const bool set = line.command == Command::Microphone
                              ? bus.setProperty("MicrophoneEnabled", line.micOn, err, &status)

@@ -102,6 +102,7 @@ enum Slot {
     kMic,
     kMute,
     kUnmute,
+    kToggleMute,
     kSlots
 };
 
@@ -121,6 +122,7 @@ constexpr Option kOptions[] = {
     {"mic", kMic, true},
     {"mute", kMute, false},
     {"unmute", kUnmute, false},
+    {"toggle-mute", kToggleMute, false},
 };
 // clang-format on
 
@@ -140,6 +142,7 @@ std::string usageText()
            "  --list            print the number and caption of every sound button\n"
            "  --mic=on|off      switch the board's microphone (青岚音效 麦克风) on or off\n"
            "  --mute, --unmute  mute or unmute the real microphone in the board's microphone\n"
+           "  --toggle-mute     mute it when unmuted, unmute it when muted\n"
            "  --help            print this text\n"
            "  --version         print the program's version\n"
            "\n"
@@ -217,6 +220,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         {kList, Command::List}, {kHelp, Command::Help}, {kVersion, Command::Version},
         {kRegister, Command::RegisterShortcuts}, {kUnregister, Command::UnregisterShortcuts},
         {kMic, Command::Microphone}, {kMute, Command::Mute}, {kUnmute, Command::Unmute},
+        {kToggleMute, Command::ToggleMute},
     };
     // clang-format on
     CommandLine line;

@@ -24,6 +24,7 @@ enum class Command {
     Microphone, // --mic=on|off: micOn says which
     Mute,
     Unmute,
+    ToggleMute,          // --toggle-mute: mutes when unmuted and the other way round (a desktop shortcut's command)
     RegisterShortcuts,   // the board's shortcuts as the desktop's own custom shortcuts (GNOME), no board needed
     UnregisterShortcuts, // removes exactly those
     Invalid,             // bad arguments: error says why

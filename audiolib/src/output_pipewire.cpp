@@ -387,6 +387,7 @@ private:
         m_stream = nullptr;
         m_position.store(nullptr);
         m_active = true;
+        m_streamRunning = false;
     }
 
     static std::string group() { return "qinglan-sfx-" + std::to_string(getpid()); }
@@ -404,8 +405,10 @@ private:
 
     const float* effectsFor(uint64_t cycleNs, uint32_t frames) override
     {
-        // An idle output renders nothing: the microphone carries the voice alone until a play wakes the output.
-        if (!m_active.load() || !m_stream)
+        // An idle output renders nothing: the microphone carries the voice alone until a play wakes the output. Nor
+        // does a waking one before its stream has taken a cycle: a cycle rendered here first would be lost to the
+        // output.
+        if (!m_active.load() || !m_stream || !m_streamRunning.load())
             return nullptr;
         renderCycle(cycleNs, frames);
         return m_unscaled.get();
@@ -536,8 +539,12 @@ private:
             return;
         self->m_resetQuiet.store(true);
         self->m_idleSignalled.store(false);
-        if (!self->m_active.exchange(true))
+        if (!self->m_active.load()) {
+            // The inactive stream runs no cycle, so this stays until it runs its first one.
+            self->m_streamRunning.store(false);
+            self->m_active.store(true);
             pw_stream_set_active(self->m_stream, true);
+        }
     }
 
     static void onIoChanged(void* data, uint32_t id, void* area, uint32_t size)
@@ -565,6 +572,8 @@ private:
             frames = static_cast<uint32_t>(b->requested);
         const uint64_t seq = self->m_playSeq.load();
         const spa_io_position* position = self->m_position.load();
+        // From here on the stream takes every cycle's mix; a call without a buffer took none.
+        self->m_streamRunning.store(true);
         // Without the graph's position every call is a cycle of its own.
         self->renderCycle(position ? position->clock.nsec : ++self->m_ownCycle, frames);
         std::copy(self->m_mix.get(), self->m_mix.get() + frames * kChannels, static_cast<float*>(d.data));
@@ -670,6 +679,7 @@ private:
     std::atomic<bool> m_resetQuiet{false};
     std::atomic<bool> m_idleSignalled{false};
     std::atomic<bool> m_active{true};
+    std::atomic<bool> m_streamRunning{false}; // the stream took a cycle's mix since it was made or last made active
     std::atomic<uint64_t> m_playSeq{0};
     std::atomic<uint64_t> m_idleSeq{0};
 };

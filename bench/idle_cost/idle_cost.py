@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Idle cost of the real program with nothing playing: its own CPU share and the sound server's extra (the pipewire
-daemon's share above what it uses with no client of ours), with the native PipeWire output (the board's microphone on,
-with a real microphone to pass through and nobody recording, and off) and with the SDL output, window shown and
-hidden (F10), in one run.
+"""Idle cost of the real program with nothing playing: its own CPU share and the sound server's extra (what pipewire,
+wireplumber and pipewire-pulse use together above what they use with no client of ours), with the native PipeWire
+output (the board's microphone on, with a real microphone to pass through and nobody recording, and off) and with the
+SDL output, window shown and hidden (F10), in one run. The real microphone sleeps until somebody records it, as a
+real one does, so that anything which wakes it or the graph shows in the server's extra.
 
 Usage (on the test services of tools/test-services.sh: DISPLAY, PipeWire, trayer):
     QL_PROGRAM=build/app/qinglan-sfx bench/idle_cost/idle_cost.py [--seconds 60]
@@ -29,21 +30,29 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICK  # utime + stime
 
 
-def our_pipewire():
-    """The pipewire daemon of this XDG_RUNTIME_DIR (other servers may run on the machine)."""
+SERVER = ("pipewire", "wireplumber", "pipewire-pulse")
+
+
+def sound_server():
+    """The pids of the sound server's daemons of this XDG_RUNTIME_DIR (other servers may run on the machine)."""
     want = os.environ.get("XDG_RUNTIME_DIR", "").encode()
+    found = {}
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{pid}/comm") as f:
-                if f.read().strip() != "pipewire":
-                    continue
+                name = f.read().strip()
+            if name not in SERVER:
+                continue
             with open(f"/proc/{pid}/environ", "rb") as f:
                 env = dict(kv.split(b"=", 1) for kv in f.read().split(b"\0") if b"=" in kv)
         except OSError:
             continue
         if env.get(b"XDG_RUNTIME_DIR") == want:
-            return int(pid)
-    sys.exit("no pipewire daemon for this XDG_RUNTIME_DIR: start the test services")
+            found[name] = int(pid)
+    missing = [name for name in SERVER if name not in found]
+    if missing:
+        sys.exit(f"no {', '.join(missing)} for this XDG_RUNTIME_DIR: start the test services")
+    return [found[name] for name in SERVER]
 
 
 def share(pids, seconds):
@@ -53,33 +62,42 @@ def share(pids, seconds):
     return [100.0 * (cpu_seconds(p) - b) / seconds for p, b in zip(pids, before)]
 
 
+def measure(output, mic, windows, seconds, server, baseline):
+    """Starts the board with that output and microphone switch; yields (window, program %, server's extra %) for
+    each of windows ("shown", "hidden"), in that order."""
+    p = Program(env={"QLAUDIO_OUTPUT": output})
+    p.env.pop("SDL_AUDIODRIVER", None)
+    with open(p.settings, "wb") as f:
+        f.write(f"[设置]\r\n通道=1\r\n[麦克风]\r\n开启={int(mic == 'on')}\r\n".encode("gbk"))
+    try:
+        p.start()
+        time.sleep(IDLE_DELAY + SETTLE)
+        for window in windows:
+            if window == "hidden":
+                key_press("F10")
+                time.sleep(SETTLE)
+            own, *daemons = share([p.process.pid, *server], seconds)
+            yield window, own, max(0.0, sum(daemons) - baseline)
+        p.process.terminate()
+        p.process.wait(timeout=10)
+    finally:
+        p.stop()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seconds", type=float, default=60)
     args = parser.parse_args()
-    server = our_pipewire()
-    (baseline,) = share([server], min(args.seconds, 20))
-    print(f"pipewire daemon alone: {baseline:.2f} %   (windows of {args.seconds:.0f} s after the idle delay)")
+    server = sound_server()
     folder = tempfile.mkdtemp(prefix="qlsfx-idle-")
-    microphone = FakeMicrophone("idle-real-mic", 440, folder)  # a real microphone the board could pass through
+    microphone = FakeMicrophone("idle-real-mic", None, folder)  # a real microphone the board could pass through
+    baseline = sum(share(server, min(args.seconds, 20)))
+    print(f"sound server alone ({' + '.join(SERVER)}): {baseline:.2f} %   "
+          f"(windows of {args.seconds:.0f} s after the idle delay)")
     print(f"{'output':<10} {'mic':<4} {'window':<7} {'program':>8} {'server +':>9} {'total':>7}")
     for output, mic in (("pipewire", "on"), ("pipewire", "off"), ("sdl", "-")):
-        p = Program(env={"QLAUDIO_OUTPUT": output})
-        p.env.pop("SDL_AUDIODRIVER", None)
-        with open(p.settings, "wb") as f:
-            f.write(f"[设置]\r\n通道=1\r\n[麦克风]\r\n开启={int(mic == 'on')}\r\n".encode("gbk"))
-        p.start()
-        time.sleep(IDLE_DELAY + SETTLE)
-        for window in ("shown", "hidden"):
-            if window == "hidden":
-                key_press("F10")
-                time.sleep(SETTLE)
-            own, daemon = share([p.process.pid, server], args.seconds)
-            extra = max(0.0, daemon - baseline)
+        for window, own, extra in measure(output, mic, ("shown", "hidden"), args.seconds, server, baseline):
             print(f"{output:<10} {mic:<4} {window:<7} {own:>7.2f}% {extra:>8.2f}% {own + extra:>6.2f}%", flush=True)
-        p.process.terminate()
-        p.process.wait(timeout=10)
-        p.stop()
     microphone.unplug()
 
 

@@ -2,6 +2,7 @@
 // The sound buttons' own shortcuts: the capture dialog typed into like a user, the menu's hooks storing and binding
 // a combination through the real hotkey table, and the stored combinations bound again at start.
 #include "../playback/fake_audio_api.h"
+#include "board_microphone.h"
 #include "button_menu.h"
 #include "desktop_keys.h"
 #include "hotkey_table.h"
@@ -12,6 +13,7 @@
 #include "shortcut_dialog.h"
 #include "shortcut_service.h"
 #include "startup.h"
+#include "tray_menu_wiring.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -191,6 +193,30 @@ template <class F> std::string stderrOf(F&& f)
 
 constexpr int kVkAlt = 18, kVkCtrl = 17, kVkShift = 16;
 
+// A microphone that only keeps the mute it was given.
+class MuteOnlyMicrophone final : public playback::MicrophoneApi {
+public:
+    bool micSupported() override { return true; }
+    void micSetEnabled(bool) override {}
+    void micSetSource(const std::optional<std::string>&) override {}
+    void micSetLevels(float, float, bool m) override { muted = m; }
+    std::vector<playback::RealSource> micSources() override { return {}; }
+    bool muted = false;
+};
+
+// Runs the tray menu's "静音快捷键…" and types steps into the dialog it opens.
+void setMuteThroughTheMenu(Board& board, const KeySteps& steps)
+{
+    QTimer::singleShot(0, [&steps] {
+        auto* dialog = qobject_cast<ShortcutDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        type(dialog, steps);
+        if (dialog->isVisible())
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    trayMenuHooks(board.window, board.program).askMuteShortcut();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(KeyStep)
@@ -203,6 +229,7 @@ private slots:
     void menuStoresAndBindsAndClearGivesTheFileBack();
     void storedShortcutsAreBoundAtStartAndBadOnesLeftInTheFile();
     void tooltipsShowTheKeysTheDesktopGave();
+    void muteShortcutIsKeptBoundAndSharesNoKey();
 };
 
 void OwnShortcutsTest::dialogCaptures_data()
@@ -360,6 +387,39 @@ void OwnShortcutsTest::storedShortcutsAreBoundAtStartAndBadOnesLeftInTheFile()
     QVERIFY2(lines[0].contains(QStringLiteral("按钮8=Ctrl+Alt+Bogus")), qPrintable(lines[0]));
     QVERIFY2(lines[1].contains(QStringLiteral("F5 已用于 播放 段子笑声")), qPrintable(lines[1]));
     QVERIFY2(lines[2].contains(QStringLiteral("Ctrl+Alt+K 已用于 按钮7 激烈掌声")), qPrintable(lines[2]));
+}
+
+void OwnShortcutsTest::muteShortcutIsKeptBoundAndSharesNoKey()
+{
+    // Stored on a key that a button holds: left out at start, with one line, and left in the file.
+    Board board(kSettings + gbk("[快捷键]\r\n按钮7=Ctrl+Alt+K\r\n麦克风静音=Ctrl+Alt+K\r\n"));
+    MuteOnlyMicrophone api;
+    playback::BoardMicrophone mic(api, board.program.settingsFile);
+    board.program.microphone = &mic;
+    const std::string errors = stderrOf([&] { loadButtonShortcuts(board.program); });
+    QVERIFY2(errors.find("麦克风静音=Ctrl+Alt+K ignored: Ctrl+Alt+K 已用于 按钮7") != std::string::npos,
+             errors.c_str());
+    QVERIFY(!board.program.muteShortcut.valid());
+    clearButtonShortcut(board.program, 7);
+
+    // F5 is refused, a free key is taken, kept beside the buttons' keys, and each press toggles the mute.
+    setMuteThroughTheMenu(board, {{KeyStep::Click, Qt::Key_F5, Qt::NoModifier}});
+    QVERIFY(!board.program.muteShortcut.valid());
+    setMuteThroughTheMenu(board, {{KeyStep::Click, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier}});
+    QCOMPARE(playback::readIniValue(board.program.settingsFile, "快捷键", "麦克风静音"), std::string("Ctrl+Alt+M"));
+    board.press({kVkCtrl, kVkAlt, 'M'});
+    QVERIFY(api.muted && mic.settings().muted);
+    board.press({kVkCtrl, kVkAlt, 'M'});
+    QVERIFY(!api.muted);
+
+    // A sound button cannot have the mute's key.
+    QCOMPARE(shortcutRefusal(board.program, 8, hotkeys::parseCombination("Ctrl+Alt+M")),
+             QStringLiteral("Ctrl+Alt+M 已用于 麦克风静音/取消静音"));
+
+    trayMenuHooks(board.window, board.program).clearMuteShortcut();
+    board.press({kVkCtrl, kVkAlt, 'M'});
+    QVERIFY(!api.muted);
+    QCOMPARE(playback::readIniValue(board.program.settingsFile, "快捷键", "麦克风静音"), std::string());
 }
 
 void OwnShortcutsTest::tooltipsShowTheKeysTheDesktopGave()

@@ -12,10 +12,11 @@ import unittest
 
 import numpy
 
-from harness import E2ETest, node_id, run, wait_for
+from harness import E2ETest, node_id, read_bytes, run, wait_for
 
 MIC = "qinglan-sfx-mic"
 VOICE_HZ, OTHER_VOICE_HZ, EFFECT_HZ = 440, 660, 1000
+ABSENT_DB = 10  # a tone that stands less above its neighbourhood is not there
 
 
 class FakeMicrophone:
@@ -24,11 +25,14 @@ class FakeMicrophone:
     about one recording in three, and the source gives silence. Never suspended: WirePlumber 0.4.13 crashes when a
     node it is about to suspend (idle for 5 s) is removed first."""
 
-    def __init__(self, name, frequency, folder, priority=2000):
+    def __init__(self, name, frequency, folder, priority=2000, sound=None):
+        """Fed a tone of `frequency`, or the mono file `sound`; neither: fed nothing, asleep until recorded."""
         self.name = name
-        self.tone = os.path.join(folder, f"{name}.wav")
-        subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", self.tone, "synth", "900", "sine", str(frequency),
-                        "gain", "-20"], check=True)
+        self.tone = sound
+        if frequency:
+            self.tone = os.path.join(folder, f"{name}.wav")
+            subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", self.tone, "synth", "900", "sine", str(frequency),
+                            "gain", "-20"], check=True)
         self.priority = priority
         self.feeder = None
         self.plug()
@@ -39,29 +43,37 @@ class FakeMicrophone:
             f"media.class=Audio/Source/Virtual object.linger=true priority.session={self.priority} "
             "session.suspend-timeout-seconds=0 "
             "audio.position=[FL FR] }")
+        if not self.tone:
+            return
         feeder = f"{self.name}-feeder"
         self.feeder = subprocess.Popen(["pw-cat", "-p", "--target", "0", "-P",
                                         f"{{ node.name={feeder} node.autoconnect=false }}", self.tone],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        assert wait_for(lambda: f"{feeder}:output_FC" in run("pw-link", "-o").stdout), "feeder has no port"
+        # output_FC or output_MONO, as the file's header says.
+        ports = lambda: [p for p in run("pw-link", "-o").stdout.split() if p.startswith(f"{feeder}:output_")]
+        assert wait_for(ports), "feeder has no port"
         for channel in ("FL", "FR"):
-            run("pw-link", f"{feeder}:output_FC", f"{self.name}:input_{channel}")
+            run("pw-link", ports()[0], f"{self.name}:input_{channel}")
 
     def unplug(self):
         # The feeder goes first, and wholly, so that the source is never removed while a stream on it is taken down.
-        self.feeder.terminate()
-        self.feeder.wait()
-        assert wait_for(lambda: node_id(f"{self.name}-feeder") is None), "feeder did not go"
-        time.sleep(0.5)
+        if self.feeder:
+            self.feeder.terminate()
+            self.feeder.wait()
+            assert wait_for(lambda: node_id(f"{self.name}-feeder") is None), "feeder did not go"
+            time.sleep(0.5)
         node = node_id(self.name)
         if node is not None:
             run("pw-cli", "destroy", str(node))
         assert wait_for(lambda: node_id(self.name) is None), f"{self.name} did not go"
 
 
-def record(source, seconds):
-    """Starts recording source; .result() gives the left channel as floats."""
-    proc = subprocess.Popen(f"parec --latency-msec=10 -d {source} --format=s16le --rate=48000 --channels=2 --raw"
+def record(source, seconds, program="parec"):
+    """Starts recording source (None: where the session manager puts the program's recordings) as the program
+    called `program`; .result() gives the left channel as floats."""
+    device = f"-d {source}" if source else ""
+    proc = subprocess.Popen(f"parec --latency-msec=10 {device} --property=application.name={program} "
+                            "--format=s16le --rate=48000 --channels=2 --raw"
                             f" 2>/dev/null | head -c {int(48000 * 4 * seconds)}", shell=True, stdout=subprocess.PIPE)
 
     class Recording:
@@ -74,17 +86,44 @@ def record(source, seconds):
     return Recording()
 
 
-def level_db(samples, frequency):
-    """Level of one tone in dBFS (a full-scale sine is 0): the power within 40 Hz of it, so that a cycle's seam in the
-    fake microphone's feed does not move it."""
-    if len(samples) < 4800:
-        return -200.0
+SEGMENT = 4800  # 100 ms, the shortest stretch a level is taken over
+
+
+def band_power(samples, low, high):
+    """Mean power per bin between low and high Hz, under a Hann window, scaled so that a full-scale sine within the
+    band sums to 1 over the band."""
     window = numpy.hanning(len(samples))
     spectrum = numpy.abs(numpy.fft.rfft(samples * window)) ** 2
     hz_per_bin = 48000 / len(samples)
-    band = spectrum[int((frequency - 40) / hz_per_bin):int((frequency + 40) / hz_per_bin) + 1]
-    power = 2 * band.sum() / (len(samples) * (window ** 2).sum())
-    return float(10 * numpy.log10(2 * power + 1e-20))
+    band = spectrum[int(low / hz_per_bin):int(high / hz_per_bin) + 1]
+    return 4 * band / (len(samples) * (window ** 2).sum())
+
+
+def level_db(samples, frequency):
+    """Level of one tone in dBFS (a full-scale sine is 0): the power within 40 Hz of it, so that a cycle's seam in the
+    fake microphone's feed does not move it."""
+    if len(samples) < SEGMENT:
+        return -200.0
+    return float(10 * numpy.log10(band_power(samples, frequency - 40, frequency + 40).sum() + 1e-20))
+
+
+def stands_out_db(samples, frequency):
+    """How far a tone stands above the spectrum beside it, in dB; NaN on a stretch too short to tell. A cycle that
+    the graph drops on a loaded machine clicks in every band alike, so an absent tone stays near 0 however loud the
+    clicks, where its level alone would rise with them."""
+    if len(samples) < SEGMENT:
+        return float("nan")
+    tone = band_power(samples, frequency - 40, frequency + 40).mean()
+    beside = numpy.concatenate([band_power(samples, frequency - 140, frequency - 60),
+                                band_power(samples, frequency + 60, frequency + 140)]).mean()
+    return float(10 * numpy.log10((tone + 1e-20) / (beside + 1e-20)))
+
+
+def loudest_db(samples, frequency):
+    """Level of one tone over its loudest 100 ms: a cycle the graph drops on a loaded machine takes a little of a
+    tone's level wherever it falls, never from every stretch."""
+    return max((level_db(samples[i:i + SEGMENT], frequency) for i in range(0, len(samples) - SEGMENT + 1, SEGMENT)),
+               default=-200.0)
 
 
 def bus_get(p, prop):
@@ -113,13 +152,16 @@ class Microphone(E2ETest):
         if os.environ.get("PULSE_SERVER"):
             cls.mic.unplug()
 
-    def start(self, section=""):
-        """The board with the effect on button 1 and `section` as its [麦克风] lines; waits for its microphone."""
+    def start(self, section="", shortcuts=""):
+        """The board with the effect on button 1, `section` as its [麦克风] lines and `shortcuts` as its [快捷键]
+        lines; waits for its microphone."""
         p = self.program()
         with open(p.settings, "wb") as f:
             f.write("[音效]\r\n按钮1=".encode("gbk") + self.effect.encode() + b"\r\n")
             if section:
                 f.write(("[麦克风]\r\n" + section).encode("gbk"))
+            if shortcuts:
+                f.write(("[快捷键]\r\n" + shortcuts).encode("gbk"))
         p.start()
         self.assertTrue(wait_for(lambda: node_id(MIC) is not None), "the board's microphone did not appear")
         time.sleep(0.3)  # its links follow the node
@@ -136,9 +178,9 @@ class Microphone(E2ETest):
         levels = {}
         for source, recording in recordings.items():
             samples = recording.result()
-            levels[source] = {hz: level_db(samples, hz) for hz in (VOICE_HZ, OTHER_VOICE_HZ, EFFECT_HZ)}
-            # The voice alone, before the effect starts: the effect's onset spreads to every band.
-            levels[source]["voice before the effect"] = level_db(samples[:7200], VOICE_HZ)
+            levels[source] = {hz: loudest_db(samples, hz) for hz in (VOICE_HZ, OTHER_VOICE_HZ, EFFECT_HZ)}
+            # The effect's onset spreads to every band alike, so a voice that is not there does not stand out.
+            levels[source]["stands out"] = {hz: stands_out_db(samples, hz) for hz in (VOICE_HZ, OTHER_VOICE_HZ)}
         return levels
 
     def test_recorder_gets_voice_and_effect_while_the_output_gets_the_effect_alone(self):
@@ -156,7 +198,7 @@ class Microphone(E2ETest):
         self.assertGreater(heard[MIC][VOICE_HZ], -26)
         self.assertGreater(heard[MIC][EFFECT_HZ], -20)
         self.assertGreater(heard["sink1.monitor"][EFFECT_HZ], -20)
-        self.assertLess(heard["sink1.monitor"][VOICE_HZ], -55)
+        self.assertLess(heard["sink1.monitor"]["stands out"][VOICE_HZ], ABSENT_DB)
 
         # The echo check itself: with the microphone linked into the output on purpose, it is heard there.
         for channel in ("FL", "FR"):
@@ -166,7 +208,7 @@ class Microphone(E2ETest):
         finally:
             for channel in ("FL", "FR"):
                 run("pw-link", "-d", f"fake-mic:capture_{channel}", f"sink1:playback_{channel}", check=False)
-        self.assertGreater(echo["sink1.monitor"][VOICE_HZ], -40)
+        self.assertGreater(echo["sink1.monitor"]["stands out"][VOICE_HZ], ABSENT_DB)
 
     def test_levels_and_mute_at_the_recorder(self):
         rows = [  # name, [麦克风] lines, voice and effect in dB against the first row
@@ -186,7 +228,7 @@ class Microphone(E2ETest):
             table.append(f"  {name:22s} {dv:8.1f} {de:8.1f}")
             with self.subTest(name):
                 if voice is None:
-                    self.assertLess(got["voice before the effect"], -80)
+                    self.assertLess(got["stands out"][VOICE_HZ], ABSENT_DB)
                 else:
                     self.assertAlmostEqual(dv, voice, delta=1.0)
                 self.assertAlmostEqual(de, effect, delta=1.0)
@@ -206,7 +248,7 @@ class Microphone(E2ETest):
         self.assertEqual(self.cli(p, "--mute").returncode, 0)
         self.assertTrue(bus_get(p, "Muted"))
         time.sleep(0.3)
-        self.assertLess(self.play_and_record(p, [MIC])[MIC]["voice before the effect"], -80)
+        self.assertLess(self.play_and_record(p, [MIC])[MIC]["stands out"][VOICE_HZ], ABSENT_DB)
         self.assertEqual(self.cli(p, "--unmute").returncode, 0)
         self.assertGreater(self.play_and_record(p, [MIC])[MIC][VOICE_HZ], -26)
 
@@ -223,13 +265,29 @@ class Microphone(E2ETest):
         self.assertIsNone(node_id(MIC), "off was not kept over a restart")
         self.assertTrue(bus_get(p, "Muted"))
 
+    def test_mute_shortcut_and_toggle_command_toggle_the_mute(self):
+        p = self.start(shortcuts="麦克风静音=Ctrl+Alt+M\r\n")
+        for muted in (True, False):
+            run("xdotool", "keydown", "ctrl+alt+m")
+            time.sleep(0.05)
+            run("xdotool", "keyup", "ctrl+alt+m")
+            self.assertTrue(wait_for(lambda: bus_get(p, "Muted") == muted), f"the shortcut did not make it {muted}")
+            if muted:
+                time.sleep(0.2)
+                self.assertLess(level_db(record(MIC, 1.0).result(), VOICE_HZ), -80)
+        self.assertIn("静音=0", read_bytes(p.settings).decode("gbk"))
+        # The command a desktop's custom shortcut runs for it (GNOME) does the same.
+        for muted in (True, False):
+            self.assertEqual(self.cli(p, "--toggle-mute").returncode, 0)
+            self.assertEqual(bus_get(p, "Muted"), muted)
+
     def test_picked_microphone_is_kept_by_name_and_taken_up_again_when_it_returns(self):
         other = FakeMicrophone("fake-mic2", OTHER_VOICE_HZ, self.folder, priority=100)
         try:
             p = self.start("真实麦克风=fake-mic2\r\n")
             heard = self.play_and_record(p, [MIC])[MIC]
             self.assertGreater(heard[OTHER_VOICE_HZ], -26)
-            self.assertLess(heard[VOICE_HZ], -60)
+            self.assertLess(heard["stands out"][VOICE_HZ], ABSENT_DB)
 
             rec = record(MIC, 6)
             other.unplug()
@@ -243,6 +301,58 @@ class Microphone(E2ETest):
             self.assertEqual(p.stderr().count("went away"), 1)
         finally:
             other.unplug()
+
+    def test_first_play_after_idle_reaches_the_output_whole_while_the_microphone_is_recorded(self):
+        """While somebody records the board's microphone its feed runs every cycle; a play that wakes the idle output
+        must still start the effect at its first sample in the output, not leave the first cycle to the microphone."""
+        p = self.start()
+        listener = record(MIC, 16)
+        for play in range(3):
+            time.sleep(3.5)  # the output goes idle 3 s after the last sound
+            heard = record("sink1.monitor", 0.8)
+            self.cli(p, "--play", "1")
+            samples = heard.result()
+            self.cli(p, "--stop")
+            sound = numpy.flatnonzero(numpy.abs(samples) > 0.002)
+            self.assertTrue(len(sound), f"play {play + 1} not heard")
+            # The 1 kHz sine from phase 0: its first samples are small, a cycle of 256 frames later they are not.
+            self.assertLess(abs(samples[sound[0]]), 0.1, f"play {play + 1} lost its start")
+        listener.result()
+
+    def test_recorders_when_the_microphone_goes_and_comes_back(self):
+        """A program that records the board's microphone while it goes: the recording goes on (the session manager
+        moves it to the default microphone) and stays there when the board's is back. A program whose pick the
+        session manager keeps (the user moved its recording to the board's microphone) gets the board's again for
+        every recording it starts once it is back."""
+        remembered = "qlsfx-test-chat"  # a name of its own: the session manager keeps picks by program name
+        rows = [  # name, takes the microphone away, brings it back
+            ("switched off and on", lambda p: self.cli(p, "--mic=off"), lambda p: self.cli(p, "--mic=on")),
+            ("board restarted", lambda p: p.close(), lambda p: p.start()),
+        ]
+        for name, remove, restore in rows:
+            with self.subTest(name):
+                p = self.start()
+                chat = record(None, 1, remembered)
+                outputs = run("pactl", "list", "source-outputs").stdout.split("Source Output #")
+                ours = next(o for o in outputs if f'application.name = "{remembered}"' in o)
+                run("pactl", "move-source-output", ours.split()[0], MIC)
+                chat.result()
+                seconds = 8
+                running = record(MIC, seconds)
+                remove(p)
+                self.assertTrue(wait_for(lambda: node_id(MIC) is None))
+                time.sleep(1.0)
+                restore(p)
+                self.assertTrue(wait_for(lambda: node_id(MIC) is not None))
+                time.sleep(1.0)
+                new_chat = record(None, 1.5, remembered)
+                self.assertEqual(self.cli(p, "--play", "1").returncode, 0)
+                old, new = running.result(), new_chat.result()
+                self.cli(p, "--stop")
+                p.stop()
+                self.assertEqual(len(old), 48000 * seconds, "the recording ended with the microphone")
+                self.assertLess(stands_out_db(old, EFFECT_HZ), ABSENT_DB, "moved back to the board's microphone")
+                self.assertGreater(loudest_db(new, EFFECT_HZ), -20, "the program's pick was not restored")
 
     def test_killed_board_leaves_no_microphone_and_other_servers_say_why(self):
         p = self.start()

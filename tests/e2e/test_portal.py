@@ -14,6 +14,7 @@ import unittest
 
 import dbus
 
+import test_microphone
 import test_own_shortcuts
 from harness import E2ETest, Capture, STOP_BUTTON, loud, key_press, run, sound_button_centre, wait_for
 
@@ -192,21 +193,28 @@ class WaylandSession(WaylandBoard):
 
     def test_own_shortcuts_join_the_seven_and_every_change_binds_the_list_again(self):
         desktop = self.desktop()
-        self.start_board(desktop, settings="[快捷键]\r\n按钮7=Ctrl+Alt+K\r\n".encode("gbk"))
+        self.start_board(desktop, settings="[快捷键]\r\n按钮7=Ctrl+Alt+K\r\n麦克风静音=Ctrl+Alt+M\r\n".encode("gbk"))
         own_7 = ["play-button-7", "播放 按钮7 激烈掌声", "CTRL+ALT+k"]
-        self.assertEqual(desktop.wait_for_binds()["binds"], [SEVEN + [own_7]])
+        mute = ["mute-microphone", "麦克风静音/取消静音", "CTRL+ALT+m"]
+        self.assertEqual(desktop.wait_for_binds()["binds"], [SEVEN + [own_7, mute]])
         sound = Capture("sink1", 1.0)
         desktop.press("play-button-7")
         self.assertTrue(loud(sound.rms()), "the stored shortcut plays its button")
         self.p.click(STOP_BUTTON)
+        desktop.press("mute-microphone")
+        self.assertTrue(wait_for(lambda: test_microphone.bus_get(self.p, "Muted")), "the mute shortcut did not mute")
+        keys = subprocess.run(["dbus-send", "--print-reply", "--dest=io.github.qinglan.sfx", "/io/github/qinglan/sfx",
+                               "io.github.qinglan.sfx.Board.ShortcutKeys"], env=self.p.env, capture_output=True,
+                              text=True, timeout=10).stdout
+        self.assertIn('"mute-microphone"', keys)
 
         # Set and cleared through the menu, each change is one more bind of the whole list in the same session.
         self.assertIsNone(test_own_shortcuts.set_shortcut(self.p, sound_button_centre(1, 2), "shift", "F3"))
         own_8 = ["play-button-8", "播放 按钮8 轻微掌声", "SHIFT+F3"]
-        self.assertEqual(desktop.wait_for_binds(2)["binds"][1], SEVEN + [own_7, own_8])
+        self.assertEqual(desktop.wait_for_binds(2)["binds"][1], SEVEN + [own_7, own_8, mute])
         test_own_shortcuts.menu_item(self.p, sound_button_centre(1, 1), test_own_shortcuts.CLEAR_SHORTCUT)
         record = desktop.wait_for_binds(3)
-        self.assertEqual(record["binds"][2], SEVEN + [own_8])
+        self.assertEqual(record["binds"][2], SEVEN + [own_8, mute])
         self.assertEqual(len(record["sessions"]), 1)
 
     def test_declined_shortcuts_leave_a_running_board(self):

@@ -91,14 +91,18 @@ TEST(GnomeCommand, ArgumentsByShortcutId)
     EXPECT_EQ(commandArguments("play-button-17"), "--play 17");
     EXPECT_EQ(commandArguments("stop"), "--stop");
     EXPECT_EQ(commandArguments("toggle-window"), "--toggle");
+    EXPECT_EQ(commandArguments("mute-microphone"), "--toggle-mute");
     EXPECT_EQ(commandArguments("play-clip-x"), "");
     EXPECT_EQ(commandArguments("play-button-"), "");
 }
 
 TEST(GnomeBoardShortcuts, FixedKeysThenOwnButtonsWithTheBoardsNames)
 {
-    const auto list = boardShortcuts({{7, "Ctrl+Alt+K"}, {9, "not a key"}});
-    ASSERT_EQ(list.size(), 8u); // the seven fixed, button 7; button 9's text names no key
+    const auto list = boardShortcuts({{7, "Ctrl+Alt+K"}, {9, "not a key"}}, "Ctrl+Alt+M");
+    ASSERT_EQ(list.size(), 9u); // the seven fixed, button 7 (button 9's text names no key), the mute
+    EXPECT_EQ(list[8].id, "mute-microphone");
+    EXPECT_EQ(list[8].description, "麦克风静音/取消静音");
+    EXPECT_EQ(acceleratorFor(list[8].keyCode, list[8].modifiers), "<Control><Alt>m");
     EXPECT_EQ(list[0].description, "隐藏/显示窗口");
     EXPECT_EQ(acceleratorFor(list[0].keyCode, 0), "F10");
     EXPECT_EQ(list[1].id, "play-clip-1");

@@ -118,6 +118,8 @@ const MicCase kMicCases[] = {
     {"MicWithoutValue", {"--mic"}, Command::Invalid},
     {"Mute", {"--mute"}, Command::Mute},
     {"Unmute", {"--unmute"}, Command::Unmute},
+    {"ToggleMute", {"--toggle-mute"}, Command::ToggleMute},
+    {"ToggleMuteTakesNoValue", {"--toggle-mute=1"}, Command::Invalid},
     {"MuteAndPlayAreTwoActions", {"--mute", "--play=1"}, Command::Invalid},
 };
 

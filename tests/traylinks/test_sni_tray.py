@@ -2,7 +2,9 @@
 """The tray icon under a real Wayland panel: sway (headless) with waybar's tray, a StatusNotifierItem host. The board
 starts first and the panel 3 s later, as at a login where autostarted programs race the panel: the icon must still
 dock, on native Wayland and on XWayland. Its activation toggles the window, the icon is drawn in the bar, and a
-restarted panel gets it back. Driven over the bus as the panel drives it (waybar sends Activate on a click)."""
+restarted panel gets it back. Driven over the bus as the panel drives it (waybar sends Activate on a click, and reads
+the context menu over DBusMenu when it opens it): the menu lists the microphone's items and they act on the board's
+microphone as a recorder hears it."""
 import ctypes
 import os
 import shutil
@@ -18,10 +20,12 @@ import dbus
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
 from harness import wait_for  # noqa: E402
+from test_microphone import MIC, OTHER_VOICE_HZ, VOICE_HZ, FakeMicrophone, level_db, record  # noqa: E402
 
 SERVICE, PATH, INTERFACE = "io.github.qinglan.sfx", "/io/github/qinglan/sfx", "io.github.qinglan.sfx.Board"
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
+DBUSMENU = "com.canonical.dbusmenu"
 TOOLTIP = "青岚音效大师，按F10键打开/关闭"
 NOBODY = 65534
 PR_SET_CHILD_SUBREAPER = 36
@@ -173,13 +177,16 @@ class SniTrayTest(harness.E2ETest):
         return self.client.get_object(service, "/" + path if path else "/StatusNotifierItem", introspect=False)
 
     # The board.
-    def start_board(self, env):
+    def start_board(self, env, settings=b""):
         if "ASAN_OPTIONS" in os.environ:
             # As in the weston test: the full stack lets the suppression name Mesa's EGL driver.
             env = dict(env, ASAN_OPTIONS=os.environ["ASAN_OPTIONS"] + ":fast_unwind_on_malloc=0")
         self.board = self.program(env=env, bus=self.bus)
         if "DISPLAY" not in env:
             self.board.env.pop("DISPLAY", None)
+        if settings:
+            with open(self.board.settings, "wb") as f:
+                f.write(settings)
         self.board.start(wait_window=False)
         self.assertTrue(wait_for(lambda: self.visible() is not None, timeout=15), self.board.stderr())
         self.assertTrue(self.visible(), "the window is not shown")
@@ -190,6 +197,33 @@ class SniTrayTest(harness.E2ETest):
             return bool(obj.Get(INTERFACE, "WindowVisible", dbus_interface=dbus.PROPERTIES_IFACE))
         except dbus.DBusException:  # published once start-up is over
             return None
+
+    def board_property(self, name):
+        obj = self.client.get_object(SERVICE, PATH, introspect=False)
+        return bool(obj.Get(INTERFACE, name, dbus_interface=dbus.PROPERTIES_IFACE))
+
+    def menu(self, item):
+        """The item's menu as the panel reads it when it opens it: label -> {id, enabled, checked, items}."""
+        path = item.Get(ITEM, "Menu", dbus_interface=dbus.PROPERTIES_IFACE)
+        self.assertNotEqual(str(path), "/NO_DBUSMENU", "the icon has no menu")
+        menu = self.client.get_object(item.bus_name, path, introspect=False)
+        menu.AboutToShow(dbus.Int32(0), dbus_interface=DBUSMENU)
+        _, layout = menu.GetLayout(dbus.Int32(0), dbus.Int32(-1), dbus.Array([], signature="s"),
+                                   dbus_interface=DBUSMENU)
+
+        def entries(children):
+            found = {}
+            for node_id, props, grandchildren in children:
+                found[str(props.get("label", "-"))] = {
+                    "id": int(node_id), "enabled": bool(props.get("enabled", True)),
+                    "checked": int(props.get("toggle-state", 0)) == 1, "items": entries(grandchildren)}
+            return found
+
+        def click(node_id):
+            menu.Event(dbus.Int32(node_id), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+                       dbus_interface=DBUSMENU)
+
+        return entries(layout[2]), click
 
     def activate_toggles(self, item):
         for expected in (False, True):
@@ -244,6 +278,65 @@ class SniTrayTest(harness.E2ETest):
                         "waybar registered no host")
         self.start_board(dict(self.wayland, QT_QPA_PLATFORM="wayland"))
         self.activate_toggles(self.wait_item("the icon did not register with a running panel"))
+
+    def test_context_menu_drives_the_microphone(self):
+        if not os.environ.get("PULSE_SERVER"):
+            self.fail("no sound server: run through ./test.sh")
+        folder = tempfile.mkdtemp(prefix="qlsfx-sni-mic-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        voice = FakeMicrophone("sni-mic", VOICE_HZ, folder)
+        self.addCleanup(voice.unplug)
+        other = FakeMicrophone("sni-mic2", OTHER_VOICE_HZ, folder, priority=100)
+        self.addCleanup(other.unplug)
+        harness.run("pactl", "set-default-source", "sni-mic")
+        self.start_panel()
+        self.assertTrue(wait_for(lambda: self.watcher("IsStatusNotifierHostRegistered"), timeout=15))
+
+        self.start_board(dict(self.wayland, QT_QPA_PLATFORM="wayland"))
+        items, click = self.menu(self.wait_item("the icon did not register"))
+        self.assertTrue(items["青岚音效 麦克风"]["checked"] and items["青岚音效 麦克风"]["enabled"])
+        sources = items["混入的真实麦克风"]["items"]
+        self.assertTrue(sources["默认麦克风"]["checked"])
+        self.assertIn("Fake sni-mic2", sources)
+        self.assertIn("不混入麦克风", sources)
+        self.assertNotIn("青岚音效 麦克风", sources, "the board's own source is offered as a real one")
+        self.assertIn("麦克风音量…", items)
+        self.assertIn("静音快捷键…", items)
+
+        # Mute from the menu: the recorder hears no voice; the menu shows it checked.
+        self.assertFalse(items["麦克风静音"]["checked"])
+        self.assertGreater(level_db(record(MIC, 1.0).result(), VOICE_HZ), -26)
+        click(items["麦克风静音"]["id"])
+        self.assertTrue(wait_for(lambda: self.board_property("Muted")), "the menu did not mute")
+        time.sleep(0.2)
+        self.assertLess(level_db(record(MIC, 1.0).result(), VOICE_HZ), -80)
+        items, click = self.menu(self.wait_item("the icon went"))
+        self.assertTrue(items["麦克风静音"]["checked"])
+        click(items["麦克风静音"]["id"])
+        self.assertTrue(wait_for(lambda: not self.board_property("Muted")), "the menu did not unmute")
+
+        # Another real microphone picked in the submenu: passed through instead, and kept by name.
+        items, click = self.menu(self.wait_item("the icon went"))
+        click(items["混入的真实麦克风"]["items"]["Fake sni-mic2"]["id"])
+        self.assertTrue(wait_for(lambda: "真实麦克风=sni-mic2" in harness.read_bytes(self.board.settings).decode("gbk")))
+        # The last second: the links may still change while the first part plays. Against each other, as a loaded
+        # machine's dropouts in the recording spread a little of every tone over the spectrum.
+        heard = record(MIC, 1.5).result()[-48000:]
+        self.assertGreater(level_db(heard, OTHER_VOICE_HZ), -30)
+        self.assertLess(level_db(heard, VOICE_HZ), level_db(heard, OTHER_VOICE_HZ) - 20)
+        items, _ = self.menu(self.wait_item("the icon went"))
+        self.assertTrue(items["混入的真实麦克风"]["items"]["Fake sni-mic2"]["checked"])
+        self.board.process.send_signal(signal.SIGTERM)
+        self.assertEqual(self.board.process.wait(timeout=5), 0)
+
+        # Without PipeWire (the SDL output) the item is there, greyed.
+        self.assertTrue(wait_for(lambda: self.items() == [], timeout=5))
+        self.start_board(dict(self.wayland, QT_QPA_PLATFORM="wayland", QLAUDIO_OUTPUT="sdl"))
+        item = self.wait_item("the icon did not register")
+        self.assertTrue(wait_for(lambda: "microphone is not available" in self.board.stderr()), self.board.stderr())
+        items, _ = self.menu(item)
+        self.assertFalse(items["青岚音效 麦克风"]["enabled"])
+        self.assertFalse(items["麦克风静音"]["enabled"])
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The tray icon of the running program under a real tray host (trayer): it docks once with its tooltip, every
-reported click toggles the window's map state, the middle button does nothing, no menu opens, and closing the window
-ends the program and takes the icon away."""
+reported left click toggles the window's map state, the middle button does nothing, the right button opens the
+context menu and leaves the window alone, and closing the window ends the program and takes the icon away."""
 import os
 import re
 import subprocess
@@ -98,25 +98,30 @@ class TrayIconTest(harness.E2ETest):
         self.assertEqual(len(docked_icons()), 1, "showing the window added or removed an icon")
 
     def test_each_reported_click_toggles_the_window(self):
-        # One toggle per mouse event of the icon: a left or right click toggles once, the middle button never, and
-        # a double click (two releases and a double-click report) three times, so it leaves the window toggled.
+        # One toggle per primary mouse event of the icon: a left click toggles once, the middle button never, a
+        # double click (two releases and a double-click report) three times, so it leaves the window toggled; a
+        # right click only opens the menu, with the window shown or hidden.
         cases = [
-            ("left", ["click", "1"], 1),
-            ("right", ["click", "3"], 1),
-            ("middle", ["click", "2"], 0),
-            ("double", ["click", "--repeat", "2", "--delay", "80", "1"], 3),
-            ("double again", ["click", "--repeat", "2", "--delay", "80", "1"], 3),
-            ("right again", ["click", "3"], 1),
+            ("left", ["click", "1"], 1, False),
+            ("right", ["click", "3"], 0, True),
+            ("middle", ["click", "2"], 0, False),
+            ("double", ["click", "--repeat", "2", "--delay", "80", "1"], 3, False),
+            ("double again", ["click", "--repeat", "2", "--delay", "80", "1"], 3, False),
+            ("right again", ["click", "3"], 0, True),
         ]
         others_before = self.visible_windows()
-        for name, click, toggles in cases:
+        for name, click, toggles, menu in cases:
             with self.subTest(name):
                 was_viewable = self.viewable()
                 with MapEvents(self.app.window) as events:
                     self.click_icon(*click)
+                    opened = wait_for(lambda: len(self.visible_windows() - others_before) == 1, timeout=0.8)
                 self.assertEqual(events.changes, toggles, "map-state changes")
                 self.assertEqual(self.viewable(), was_viewable != (toggles % 2 == 1))
-                self.assertEqual(self.visible_windows(), others_before, "a click opened a window (a menu?)")
+                self.assertEqual(opened, menu, "a menu opened" if opened else "no menu opened")
+                if opened:
+                    run("xdotool", "key", "Escape")
+                    self.assertTrue(wait_for(lambda: self.visible_windows() == others_before), "the menu stayed")
                 time.sleep(0.5)  # past the double-click interval, so the next row starts afresh
 
     def test_closing_ends_the_program_and_removes_the_icon(self):

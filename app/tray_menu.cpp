@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#include "tray_menu.h"
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+using Kind = TrayMenuItem::Kind;
+
+TrayMenuItem toggle(const char* text, bool checked, const std::function<void(bool)>& hook)
+{
+    TrayMenuItem item{Kind::Toggle, text, static_cast<bool>(hook), checked, {}, {}, {}};
+    if (hook)
+        item.run = [hook, checked] { hook(!checked); };
+    return item;
+}
+
+TrayMenuItem action(std::string text, const std::function<void()>& hook, bool applies = true)
+{
+    TrayMenuItem item{Kind::Action, std::move(text), hook && applies, false, {}, {}, {}};
+    if (item.enabled)
+        item.run = hook;
+    return item;
+}
+
+// A pick of the real microphone: a Toggle that is checked when it is the current pick.
+TrayMenuItem pick(std::string text, const std::optional<std::string>& source, const TrayMenuState& state,
+                  const TrayMenuHooks& hooks)
+{
+    TrayMenuItem item{
+        Kind::Toggle, std::move(text), static_cast<bool>(hooks.setSource), state.settings.source == source, {}, {}, {}};
+    if (hooks.setSource)
+        item.run = [set = hooks.setSource, source] { set(source); };
+    return item;
+}
+
+TrayMenuItem sourceMenu(const TrayMenuState& state, const TrayMenuHooks& hooks)
+{
+    TrayMenuItem menu{Kind::Submenu, kSourceMenuText, true, false, {}, {}, {}};
+    menu.items.push_back(pick(kDefaultSourceText, std::string(), state, hooks));
+    for (const playback::RealSource& source : state.sources)
+        menu.items.push_back(
+            pick(source.description.empty() ? source.name : source.description, source.name, state, hooks));
+    // A picked microphone that is unplugged stays the pick: it is shown, so the user sees why nothing is heard.
+    const auto& current = state.settings.source;
+    if (current && !current->empty() &&
+        std::none_of(state.sources.begin(), state.sources.end(),
+                     [&](const playback::RealSource& s) { return s.name == *current; }))
+        menu.items.push_back(pick(*current + "（未连接）", current, state, hooks));
+    menu.items.push_back({Kind::Separator, {}, true, false, {}, {}, {}});
+    menu.items.push_back(pick(kNoSourceText, std::nullopt, state, hooks));
+    return menu;
+}
+
+} // namespace
+
+std::vector<TrayMenuItem> trayMenuItems(const TrayMenuState& state, const TrayMenuHooks& hooks)
+{
+    const std::string shortcut =
+        kMuteShortcutItemText + (state.muteShortcut.empty() ? std::string() : "（" + state.muteShortcut + "）");
+    std::vector<TrayMenuItem> items{
+        toggle(kMicrophoneItemText, state.settings.enabled, hooks.setEnabled),
+        sourceMenu(state, hooks),
+        toggle(kMuteItemText, state.settings.muted, hooks.setMuted),
+        action(kLevelsItemText, hooks.showLevels),
+        {Kind::Separator, {}, true, false, {}, {}, {}},
+        action(shortcut, hooks.askMuteShortcut),
+        action(kClearMuteShortcutItemText, hooks.clearMuteShortcut, !state.muteShortcut.empty()),
+    };
+    if (!state.supported) {
+        // Nothing here has an effect without the microphone: every item is greyed, and says why.
+        for (TrayMenuItem& item : items) {
+            if (item.kind == Kind::Separator)
+                continue;
+            item.enabled = false;
+            item.run = nullptr;
+            item.toolTip = kNoMicrophoneReason;
+        }
+    }
+    return items;
+}
+
+} // namespace app

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "board_microphone.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// One entry of the tray icon's context menu, as plain data: the Qt menu (tray_menu_wiring.cpp) only mirrors it.
+struct TrayMenuItem {
+    enum class Kind { Action, Toggle, Submenu, Separator };
+    Kind kind = Kind::Action;
+    std::string text; // UTF-8 caption
+    bool enabled = true;
+    bool checked = false; // Toggle only
+    std::string toolTip;  // why an item is greyed, for one
+    std::function<void()> run;
+    std::vector<TrayMenuItem> items; // Submenu only
+};
+
+// The microphone as the menu shows it, read each time the menu opens.
+struct TrayMenuState {
+    bool supported = true; // false: the sound system has no room for the board's microphone
+    playback::MicrophoneSettings settings;
+    std::vector<playback::RealSource> sources; // the real microphones there are now, in the server's order
+    std::string muteShortcut;                  // "Ctrl+Alt+M", or the desktop's word for it; empty for none
+};
+
+// What the items do; an empty hook greys its item.
+struct TrayMenuHooks {
+    std::function<void(bool on)> setEnabled;
+    std::function<void(const std::optional<std::string>& source)> setSource; // as BoardMicrophone::setSource
+    std::function<void(bool muted)> setMuted;
+    std::function<void()> showLevels;
+    std::function<void()> askMuteShortcut;
+    std::function<void()> clearMuteShortcut;
+};
+
+inline constexpr const char* kMicrophoneItemText = "青岚音效 麦克风";
+inline constexpr const char* kSourceMenuText = "混入的真实麦克风";
+inline constexpr const char* kDefaultSourceText = "默认麦克风";
+inline constexpr const char* kNoSourceText = "不混入麦克风";
+inline constexpr const char* kMuteItemText = "麦克风静音";
+inline constexpr const char* kLevelsItemText = "麦克风音量…";
+inline constexpr const char* kMuteShortcutItemText = "静音快捷键…";
+inline constexpr const char* kClearMuteShortcutItemText = "清除静音快捷键";
+inline constexpr const char* kNoMicrophoneReason =
+    "没有 PipeWire 声音服务器，青岚音效 麦克风不可用：请按说明书“Into the voice chat”一节用 pactl 建立虚拟输出";
+
+// The menu's items in their order, as they stand right now.
+std::vector<TrayMenuItem> trayMenuItems(const TrayMenuState& state, const TrayMenuHooks& hooks);
+
+} // namespace app

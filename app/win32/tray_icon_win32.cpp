@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+#include "tray_icon_win32.h"
+
+#include "asset_store.h"
+#include "tray_tooltip.h"
+#include "wide_text.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+
+namespace app::win32 {
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"QinglanTrayIcon";
+constexpr UINT kTrayMessage = WM_APP + 1;
+constexpr UINT kIconId = 1;
+
+std::uint32_t readLe32(const unsigned char* p)
+{
+    std::uint32_t value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+// An icon file (.ico): a 6-byte header, 16-byte directory entries, then the images. The entry closest to the size
+// the notification area draws is used; nullptr for bytes that are not an icon file.
+HICON iconFromFile(const unsigned char* bytes, std::size_t length)
+{
+    if (!bytes || length < 6 || bytes[2] != 1 || bytes[3] != 0)
+        return nullptr;
+    const int wanted = GetSystemMetrics(SM_CXSMICON);
+    const std::size_t count = bytes[4] | bytes[5] << 8;
+    const unsigned char* best = nullptr;
+    int bestDistance = 0;
+    for (std::size_t i = 0; i < count && 6 + 16 * (i + 1) <= length; ++i) {
+        const unsigned char* entry = bytes + 6 + 16 * i;
+        const int size = entry[0] ? entry[0] : 256;
+        const int distance = size >= wanted ? size - wanted : 2 * (wanted - size); // shrink rather than grow
+        if (!best || distance < bestDistance) {
+            best = entry;
+            bestDistance = distance;
+        }
+    }
+    if (!best)
+        return nullptr;
+    const std::uint32_t imageSize = readLe32(best + 8);
+    const std::uint32_t offset = readLe32(best + 12);
+    if (offset > length || imageSize > length - offset)
+        return nullptr;
+    return CreateIconFromResourceEx(const_cast<BYTE*>(bytes + offset), imageSize, TRUE, 0x00030000, wanted,
+                                    GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR);
+}
+
+NOTIFYICONDATAW iconData(HWND window)
+{
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = kIconId;
+    return data;
+}
+
+} // namespace
+
+TrayIcon::TrayIcon(TrayHandlers handlers) : m_handlers(std::move(handlers))
+{
+    static const ATOM atom = [] {
+        WNDCLASSEXW c{};
+        c.cbSize = sizeof c;
+        c.lpfnWndProc = &TrayIcon::windowProc;
+        c.hInstance = GetModuleHandleW(nullptr);
+        c.lpszClassName = kClassName;
+        return RegisterClassExW(&c);
+    }();
+    (void)atom;
+    // A hidden top-level window, not a message-only one: only top-level windows hear the shell's broadcast.
+    m_window = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    const assets::EmbeddedBlob* icon = assets::trayIconImage();
+    m_icon = iconFromFile(assets::blobBytes(icon), static_cast<std::size_t>(assets::blobLength(icon)));
+    add();
+}
+
+TrayIcon::~TrayIcon()
+{
+    NOTIFYICONDATAW data = iconData(m_window);
+    Shell_NotifyIconW(NIM_DELETE, &data);
+    if (m_icon)
+        DestroyIcon(m_icon);
+    if (m_window)
+        DestroyWindow(m_window);
+}
+
+void TrayIcon::add()
+{
+    NOTIFYICONDATAW data = iconData(m_window);
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = kTrayMessage;
+    data.hIcon = m_icon;
+    const std::wstring tip = widen(kTrayToolTip);
+    lstrcpynW(data.szTip, tip.c_str(), static_cast<int>(std::size(data.szTip)));
+    // A notification area that still holds the icon (the broadcast came without a restart) takes it as a change.
+    m_shown = Shell_NotifyIconW(NIM_ADD, &data) || Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+LRESULT CALLBACK TrayIcon::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* tray = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!tray)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == tray->m_taskbarCreated && message != 0) {
+        tray->add(); // Explorer started again: its new notification area has no icons
+        return 0;
+    }
+    if (message != kTrayMessage)
+        return DefWindowProcW(window, message, wParam, lParam);
+    const auto report = [tray](TrayEvent event) {
+        if (tray->m_handlers.activated)
+            tray->m_handlers.activated(event);
+    };
+    switch (LOWORD(lParam)) {
+    case WM_LBUTTONUP:
+        report(TrayEvent::Click);
+        break;
+    case WM_LBUTTONDBLCLK:
+        report(TrayEvent::DoubleClick);
+        break;
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU:
+        if (tray->m_handlers.contextMenu) {
+            POINT where;
+            GetCursorPos(&where);
+            tray->m_handlers.contextMenu(where);
+        } else {
+            report(TrayEvent::ContextMenu);
+        }
+        break;
+    }
+    return 0;
+}
+
+} // namespace app::win32

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: MIT
+// The tray icon's context menu: its items as the microphone stands (a table), what each item does, and the Qt menu
+// that mirrors them.
+#include "ini_file.h"
+#include "microphone_levels_dialog.h"
+#include "startup.h"
+#include "tray_menu.h"
+#include "tray_menu_wiring.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace app;
+using Kind = TrayMenuItem::Kind;
+
+namespace {
+
+// One line per item: "[x]" checked Toggle, "[ ]" unchecked, "~" in front of a greyed item, "> " a submenu with its
+// items in braces, "-" a separator.
+QString render(const std::vector<TrayMenuItem>& items)
+{
+    QStringList lines;
+    for (const TrayMenuItem& item : items) {
+        QString line = item.enabled ? QString() : QStringLiteral("~");
+        switch (item.kind) {
+        case Kind::Separator:
+            line += QStringLiteral("-");
+            break;
+        case Kind::Toggle:
+            line +=
+                (item.checked ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + QString::fromStdString(item.text);
+            break;
+        case Kind::Action:
+            line += QString::fromStdString(item.text);
+            break;
+        case Kind::Submenu:
+            line += QStringLiteral("> ") + QString::fromStdString(item.text) + QStringLiteral(" {") +
+                    render(item.items).replace(QLatin1Char('\n'), QStringLiteral(" | ")) + QStringLiteral("}");
+            break;
+        }
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+const std::vector<playback::RealSource> kSources{{"alsa_input.usb-headset", "USB 耳机"},
+                                                 {"alsa_input.pci-builtin", "内置麦克风"}};
+
+// Hooks that note each call.
+struct RecordingHooks {
+    QStringList calls;
+    TrayMenuHooks all()
+    {
+        TrayMenuHooks hooks;
+        hooks.setEnabled = [this](bool on) { calls << QStringLiteral("enabled:%1").arg(on); };
+        hooks.setSource = [this](const std::optional<std::string>& s) {
+            calls << (s ? QStringLiteral("source:'%1'").arg(QString::fromStdString(*s))
+                        : QStringLiteral("source:none"));
+        };
+        hooks.setMuted = [this](bool muted) { calls << QStringLiteral("muted:%1").arg(muted); };
+        hooks.showLevels = [this] { calls << QStringLiteral("levels"); };
+        hooks.askMuteShortcut = [this] { calls << QStringLiteral("askShortcut"); };
+        hooks.clearMuteShortcut = [this] { calls << QStringLiteral("clearShortcut"); };
+        return hooks;
+    }
+};
+
+const TrayMenuItem& at(const std::vector<TrayMenuItem>& items, const QString& path)
+{
+    const TrayMenuItem* found = nullptr;
+    const std::vector<TrayMenuItem>* level = &items;
+    for (const QString& text : path.split(QLatin1Char('/'))) {
+        found = nullptr;
+        for (const TrayMenuItem& item : *level)
+            if (QString::fromStdString(item.text) == text)
+                found = &item;
+        if (!found)
+            qFatal("no item %s", qPrintable(path));
+        level = &found->items;
+    }
+    return *found;
+}
+
+// A microphone that keeps the levels it was given.
+class LevelsMicrophone final : public playback::MicrophoneApi {
+public:
+    bool micSupported() override { return true; }
+    void micSetEnabled(bool) override {}
+    void micSetSource(const std::optional<std::string>&) override {}
+    void micSetLevels(float v, float e, bool) override
+    {
+        voice = v;
+        effects = e;
+    }
+    std::vector<playback::RealSource> micSources() override { return {}; }
+    float voice = -1, effects = -1;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TrayMenuState)
+
+class TrayMenuTest : public QObject {
+    Q_OBJECT
+private slots:
+    void itemsFollowTheMicrophone_data()
+    {
+        QTest::addColumn<TrayMenuState>("state");
+        QTest::addColumn<bool>("shortcutService");
+        QTest::addColumn<QString>("expected");
+        TrayMenuState fresh;
+        fresh.sources = kSources;
+        const QString sources = QStringLiteral("> 混入的真实麦克风 {%1 | - | %2}");
+        QTest::newRow("as first started")
+            << fresh << true
+            << (QStringLiteral("[x] 青岚音效 麦克风\n") +
+                sources.arg(QStringLiteral("[x] 默认麦克风 | [ ] USB 耳机 | [ ] 内置麦克风"),
+                            QStringLiteral("[ ] 不混入麦克风")) +
+                QStringLiteral("\n[ ] 麦克风静音\n麦克风音量…\n-\n静音快捷键…\n~清除静音快捷键"));
+
+        TrayMenuState picked = fresh;
+        picked.settings.enabled = false;
+        picked.settings.source = "alsa_input.pci-builtin";
+        picked.settings.muted = true;
+        picked.muteShortcut = "Ctrl+Alt+M";
+        QTest::newRow("off, a source picked, muted, with a key")
+            << picked << true
+            << (QStringLiteral("[ ] 青岚音效 麦克风\n") +
+                sources.arg(QStringLiteral("[ ] 默认麦克风 | [ ] USB 耳机 | [x] 内置麦克风"),
+                            QStringLiteral("[ ] 不混入麦克风")) +
+                QStringLiteral("\n[x] 麦克风静音\n麦克风音量…\n-\n静音快捷键…（Ctrl+Alt+M）\n清除静音快捷键"));
+
+        TrayMenuState none = fresh;
+        none.settings.source.reset();
+        QTest::newRow("effects only") << none << true
+                                      << (QStringLiteral("[x] 青岚音效 麦克风\n") +
+                                          sources.arg(QStringLiteral("[ ] 默认麦克风 | [ ] USB 耳机 | [ ] 内置麦克风"),
+                                                      QStringLiteral("[x] 不混入麦克风")) +
+                                          QStringLiteral(
+                                              "\n[ ] 麦克风静音\n麦克风音量…\n-\n静音快捷键…\n~清除静音快捷键"));
+
+        TrayMenuState unplugged = fresh;
+        unplugged.settings.source = "alsa_input.usb-gone";
+        unplugged.sources = {kSources[1]};
+        QTest::newRow("picked microphone unplugged")
+            << unplugged << true
+            << (QStringLiteral("[x] 青岚音效 麦克风\n") +
+                sources.arg(QStringLiteral("[ ] 默认麦克风 | [ ] 内置麦克风 | [x] alsa_input.usb-gone（未连接）"),
+                            QStringLiteral("[ ] 不混入麦克风")) +
+                QStringLiteral("\n[ ] 麦克风静音\n麦克风音量…\n-\n静音快捷键…\n~清除静音快捷键"));
+
+        TrayMenuState unsupported;
+        unsupported.supported = false;
+        QTest::newRow("no PipeWire")
+            << unsupported << true
+            << QStringLiteral("~[x] 青岚音效 麦克风\n~> 混入的真实麦克风 {[x] 默认麦克风 | - | [ ] 不混入麦克风}\n"
+                              "~[ ] 麦克风静音\n~麦克风音量…\n-\n~静音快捷键…\n~清除静音快捷键");
+
+        QTest::newRow("no global shortcuts")
+            << picked << false
+            << (QStringLiteral("[ ] 青岚音效 麦克风\n") +
+                sources.arg(QStringLiteral("[ ] 默认麦克风 | [ ] USB 耳机 | [x] 内置麦克风"),
+                            QStringLiteral("[ ] 不混入麦克风")) +
+                QStringLiteral("\n[x] 麦克风静音\n麦克风音量…\n-\n~静音快捷键…（Ctrl+Alt+M）\n~清除静音快捷键"));
+    }
+    void itemsFollowTheMicrophone()
+    {
+        QFETCH(TrayMenuState, state);
+        QFETCH(bool, shortcutService);
+        QFETCH(QString, expected);
+        RecordingHooks recording;
+        TrayMenuHooks hooks = recording.all();
+        if (!shortcutService)
+            hooks.askMuteShortcut = hooks.clearMuteShortcut = nullptr;
+        const std::vector<TrayMenuItem> items = trayMenuItems(state, hooks);
+        QCOMPARE(render(items), expected);
+        for (const TrayMenuItem& item : items) {
+            // A greyed item runs nothing; without the microphone it says why.
+            QCOMPARE(static_cast<bool>(item.run),
+                     item.enabled && item.kind != Kind::Submenu && item.kind != Kind::Separator);
+            if (!state.supported && item.kind != Kind::Separator)
+                QCOMPARE(QString::fromStdString(item.toolTip), QString::fromUtf8(kNoMicrophoneReason));
+        }
+    }
+
+    void eachItemCallsItsHook_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("switch off") << QStringLiteral("青岚音效 麦克风") << QStringLiteral("enabled:0");
+        QTest::newRow("a source by name")
+            << QStringLiteral("混入的真实麦克风/USB 耳机") << QStringLiteral("source:'alsa_input.usb-headset'");
+        QTest::newRow("the default source")
+            << QStringLiteral("混入的真实麦克风/默认麦克风") << QStringLiteral("source:''");
+        QTest::newRow("no source") << QStringLiteral("混入的真实麦克风/不混入麦克风") << QStringLiteral("source:none");
+        QTest::newRow("mute") << QStringLiteral("麦克风静音") << QStringLiteral("muted:1");
+        QTest::newRow("levels") << QStringLiteral("麦克风音量…") << QStringLiteral("levels");
+        QTest::newRow("shortcut") << QStringLiteral("静音快捷键…") << QStringLiteral("askShortcut");
+    }
+    void eachItemCallsItsHook()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, call);
+        TrayMenuState state;
+        state.sources = kSources;
+        RecordingHooks recording;
+        const std::vector<TrayMenuItem> items = trayMenuItems(state, recording.all());
+        at(items, path).run();
+        QCOMPARE(recording.calls, QStringList{call});
+    }
+
+    void qtMenuMirrorsTheItems()
+    {
+        TrayMenuState state;
+        state.supported = false;
+        RecordingHooks recording;
+        QMenu menu;
+        for (int refill = 0; refill < 3; ++refill)
+            fillTrayMenu(menu, trayMenuItems(state, recording.all()));
+        QVERIFY(menu.toolTipsVisible());
+        QCOMPARE(menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 1); // refills leave no old submenus
+        QAction* mic = menu.actions().at(0);
+        QCOMPARE(mic->text(), QString::fromUtf8(kMicrophoneItemText));
+        QVERIFY(mic->isCheckable() && mic->isChecked() && !mic->isEnabled());
+        QCOMPARE(mic->toolTip(), QString::fromUtf8(kNoMicrophoneReason));
+        QVERIFY(menu.actions().at(1)->menu());
+
+        // A triggered item runs once the menu's own handling is over.
+        state.supported = true;
+        fillTrayMenu(menu, trayMenuItems(state, recording.all()));
+        menu.actions().at(2)->trigger();
+        QVERIFY(recording.calls.isEmpty());
+        QTRY_COMPARE(recording.calls, QStringList{QStringLiteral("muted:1")});
+    }
+
+    void levelsDialogAppliesEachMoveAndKeepsIt()
+    {
+        QTemporaryDir dir;
+        const std::filesystem::path settings = std::filesystem::path(dir.path().toStdString()) / "配置.ini";
+        playback::writeIniValue(settings, playback::kMicrophoneSection, "音效音量", "40");
+        LevelsMicrophone api;
+        playback::BoardMicrophone mic(api, settings);
+        mic.start();
+        Program program;
+        program.microphone = &mic;
+        QWidget window;
+        const TrayMenuHooks hooks = trayMenuHooks(window, program);
+        hooks.showLevels();
+        hooks.showLevels(); // one dialog, raised again
+        QCOMPARE(window.findChildren<MicrophoneLevelsDialog*>().size(), 1);
+        auto* dialog = window.findChild<MicrophoneLevelsDialog*>();
+        auto* voice = dialog->findChild<QSlider*>(QStringLiteral("麦克风音量"));
+        auto* effects = dialog->findChild<QSlider*>(QStringLiteral("音效音量"));
+        QCOMPARE(voice->value(), 100);
+        QCOMPARE(effects->value(), 40);
+        QCOMPARE(effects->maximum(), playback::kMaxMicLevel);
+
+        QTest::keyClick(voice, Qt::Key_PageDown); // one page: 10 %
+        QCOMPARE(api.voice, 0.9f);
+        QCOMPARE(api.effects, 0.4f);
+        effects->setValue(150);
+        QCOMPARE(api.effects, 1.5f);
+        const playback::MicrophoneSettings kept = playback::readMicrophoneSettings(settings);
+        QCOMPARE(kept.voiceLevel, 90);
+        QCOMPARE(kept.effectsLevel, 150);
+    }
+};
+
+QTEST_MAIN(TrayMenuTest)
+#include "tray_menu_test.moc"
