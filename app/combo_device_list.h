@@ -2,13 +2,11 @@
 #pragma once
 
 #include "output_devices.h"
+#include "sound_board.h"
 
 class QComboBox;
 
 namespace app {
-
-// The list's tooltip when the remembered output is gone; %1 is its name.
-inline constexpr const char* kMissingOutputToolTip = "未找到上次选择的输出“%1”，正在使用默认输出";
 
 // The output-device logic's view of 组合框1: item texts with the device number as each item's value.
 class ComboDeviceList final : public playback::DeviceListView {

@@ -3,7 +3,6 @@
 
 #include "asset_store.h"
 #include "board_microphone.h"
-#include "clip_catalogue.h"
 #include "combo_device_list.h"
 #include "contact_info.h"
 #include "decor_wiring.h"
@@ -44,25 +43,13 @@ namespace {
 
 constexpr int kSkinScheme = 3;
 constexpr int kTimerPeriodMs = 2500;
-constexpr float kStartupVolume = 1.0f;
-constexpr const char* kContactLineBreak = "\r\n";
-
-QString contactText()
-{
-    return QString::fromUtf8(contact::kContactLine1Prefix) + QString::fromUtf8(contact::kMessengerAccount) +
-           QString::fromUtf8(kContactLineBreak) + QString::fromUtf8(contact::kContactLine2);
-}
-
 QString messengerLink()
 {
     return QString::fromUtf8(contact::kMessengerLinkPrefix) + QString::fromUtf8(contact::kMessengerAccount);
 }
 
 // Every position change the user makes, as the slider reports it while it moves.
-void applySliderVolume(Program& program, const QSlider& slider)
-{
-    program.player->applyVolume(slider.sliderPosition());
-}
+void sliderMoved(Program& program, const QSlider& slider) { applySliderVolume(program, slider.sliderPosition()); }
 
 // Runs start-up's last steps after the window's first paint, or after kFirstPaintWaitMs if it is never painted.
 class FirstPaintWatch final : public QObject {
@@ -112,10 +99,10 @@ void playSoundButton(Program& program, int clipId)
             return;
         }
     }
-    program.player->playClip(assets::clipBlob(clipId));
+    playButtonClip(program, clipId);
 }
 
-void stopButtonClicked(Program& program) { program.player->stopPlayback(); }
+void stopButtonClicked(Program& program) { stopPlayback(program); }
 
 ButtonMenuHooks makeButtonMenuHooks(MainWindow& window, Program& program)
 {
@@ -166,16 +153,15 @@ void connectWindowEvents(MainWindow& window, Program& program)
     // more user notification; the end of the gesture itself is not reported.
     auto* slider = window.control<QSlider>(QStringLiteral("滑块条1"));
     QObject::connect(slider, &QSlider::actionTriggered, &window,
-                     [&program, slider](int) { applySliderVolume(program, *slider); });
-    QObject::connect(slider, &QSlider::sliderReleased, &window,
-                     [&program, slider] { applySliderVolume(program, *slider); });
+                     [&program, slider](int) { sliderMoved(program, *slider); });
+    QObject::connect(slider, &QSlider::sliderReleased, &window, [&program, slider] { sliderMoved(program, *slider); });
 
     // activated() is the user's confirmed pick, also of the item already selected; the program's own selections
     // do not raise it.
     auto* devices = window.control<QComboBox>(QStringLiteral("组合框1"));
     QObject::connect(devices, &QComboBox::activated, &window, [&program, devices](int) {
         ComboDeviceList list(*devices);
-        playback::switchDevice(*program.audio, list, program.settingsFile);
+        switchOutput(program, list);
     });
 
     if (program.opener)
@@ -201,8 +187,7 @@ void onMainWindowReady(MainWindow& window, Program& program)
     // 1. The device record that the enumeration fills lives inside fillDeviceList, for that call only.
 
     // 2, 3. The library file beside the program: written only when missing, then made an ordinary file.
-    playback::writeLibraryFileIfMissing(program.libraryFile, assets::audioLibraryFile());
-    playback::markLibraryFileHidden(program.libraryFile);
+    installLibraryFile(program);
 
     // 4. The shortcuts: with the output, below.
 
@@ -220,7 +205,7 @@ void onMainWindowReady(MainWindow& window, Program& program)
     timer->start();
 
     // 8. The contact ticker, and the messenger link that the link controls read.
-    window.control<QLabel>(QStringLiteral("透明标签3"))->setText(contactText());
+    window.control<QLabel>(QStringLiteral("透明标签3"))->setText(QString::fromStdString(contactText()));
     window.control<QLabel>(QStringLiteral("透明标签4"))->setText(messengerLink());
 
     // 9. The tray icon, 10, 11. the output devices: after the first paint, below.
@@ -231,11 +216,10 @@ void onMainWindowReady(MainWindow& window, Program& program)
         finishStartup(program);
 
     // 12. Full volume; the slider shows it without reporting a change of its own.
-    program.player->setCurrentVolume(kStartupVolume);
     {
         auto* slider = window.control<QSlider>(QStringLiteral("滑块条1"));
         const QSignalBlocker quiet(slider);
-        slider->setValue(static_cast<int>(kStartupVolume * kSliderMaximum));
+        slider->setValue(setStartupVolume(program));
     }
 
     // The user's own sounds on buttons: read, checked, shown in the tooltips; the buttons take dropped files.
@@ -278,11 +262,11 @@ void finishStartup(Program& program)
     // 10, 11. The output devices (the first call into the audio library, which loads it) and the stored device.
     auto* devices = window.control<QComboBox>(QStringLiteral("组合框1"));
     ComboDeviceList list(*devices);
-    playback::fillDeviceList(*program.audio, list);
+    listOutputs(program, list);
     // The microphone's settings first, so that it is made with the output as the user left it.
     if (program.microphone)
         program.microphone->start();
-    playback::openStartupDevice(*program.audio, list, program.settingsFile);
+    openStoredOutput(program, list);
     // The tray's menu asks the open output whether it can carry the microphone.
     installTrayMenu(tray, window, program);
 }
@@ -292,13 +276,12 @@ void onMainWindowClosing(Program& program)
     // Threads still running a shortcut stop reaching into the window from here on.
     beginGuiShutdown();
     program.startupWindow = nullptr; // start-up's last steps, if still pending, no longer run
-    program.audio->free();
+    closeOutput(program);
 }
 
 void reportLibraryFailure(const std::string& libraryFile, const std::string& function)
 {
-    const QString message = QStringLiteral("无法从音频库文件“%1”载入函数“%2”，程序将退出。")
-                                .arg(QString::fromStdString(libraryFile), QString::fromStdString(function));
+    const QString message = QString::fromStdString(libraryFailureMessage(libraryFile, function));
     std::fprintf(stderr, "qinglan-sfx: cannot load %s from the audio library %s\n", function.c_str(),
                  libraryFile.c_str());
     std::fflush(stderr);

@@ -3,6 +3,7 @@
 
 #include "button_menu.h"
 #include "key_combination.h"
+#include "sound_board.h"
 
 #include <filesystem>
 #include <functional>
@@ -25,15 +26,13 @@ namespace app {
 class AddressOpener;
 class MainWindow;
 
-// The process-wide objects the window's handlers act on. main makes them once and hands them in, so a test can
-// make its own.
-struct Program {
+// The process-wide objects the window's handlers act on: the board's own (the player, the audio library, its files;
+// see board.h) and what only the Qt board has. main makes them once and hands them in, so a test can make its own.
+struct Program : SoundBoard {
     hotkeys::ShortcutService* shortcuts = nullptr; // null: this run has no global shortcuts
     // Makes the shortcut service when start-up's last steps bind the shortcuts, if none was given: opening the
     // keyboard's display connection or asking the desktop's portal then stays off the window's way to the screen.
     std::function<std::unique_ptr<hotkeys::ShortcutService>()> makeShortcuts;
-    playback::AudioApi* audio = nullptr;
-    playback::Player* player = nullptr;
     AddressOpener* opener = nullptr;
     playback::ButtonSounds* buttonSounds = nullptr;  // the user's own sounds on buttons; none: built-in clips only
     playback::BoardMicrophone* microphone = nullptr; // the board's own microphone; none: this run has none
@@ -41,8 +40,6 @@ struct Program {
     std::function<void(int button)> ownSoundAsked;
     // Told on the opening thread once the file has answered: whether the library made a stream of it.
     std::function<void(int button, bool opened)> ownSoundPlayed;
-    std::filesystem::path libraryFile;
-    std::filesystem::path settingsFile;
     std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4-F10, bound with the buttons' own (see own_shortcuts.h)
     hotkeys::ButtonShortcuts buttonShortcuts;            // the sound buttons' own shortcuts
     hotkeys::KeyCombination muteShortcut;                // the microphone's mute; none until the user gives one

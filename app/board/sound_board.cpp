@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#include "sound_board.h"
+
+#include "asset_store.h"
+#include "clip_catalogue.h"
+#include "contact_info.h"
+#include "output_devices.h"
+#include "player.h"
+#include "program_files.h"
+#include "window_description.h"
+
+namespace app {
+
+void playButtonClip(SoundBoard& board, int clipId) { board.player->playClip(assets::clipBlob(clipId)); }
+
+void stopPlayback(SoundBoard& board) { board.player->stopPlayback(); }
+
+void applySliderVolume(SoundBoard& board, int sliderPosition) { board.player->applyVolume(sliderPosition); }
+
+void installLibraryFile(const SoundBoard& board)
+{
+    playback::writeLibraryFileIfMissing(board.libraryFile, assets::audioLibraryFile());
+    playback::markLibraryFileHidden(board.libraryFile);
+}
+
+void listOutputs(SoundBoard& board, playback::DeviceListView& list) { playback::fillDeviceList(*board.audio, list); }
+
+void openStoredOutput(SoundBoard& board, playback::DeviceListView& list)
+{
+    playback::openStartupDevice(*board.audio, list, board.settingsFile);
+}
+
+int setStartupVolume(SoundBoard& board)
+{
+    board.player->setCurrentVolume(kStartupVolume);
+    return static_cast<int>(kStartupVolume * kSliderMaximum);
+}
+
+void switchOutput(SoundBoard& board, playback::DeviceListView& list)
+{
+    playback::switchDevice(*board.audio, list, board.settingsFile);
+}
+
+void closeOutput(SoundBoard& board) { board.audio->free(); }
+
+std::string libraryFailureMessage(const std::string& libraryFile, const std::string& function)
+{
+    return "无法从音频库文件“" + libraryFile + "”载入函数“" + function + "”，程序将退出。";
+}
+
+std::string contactText()
+{
+    return std::string(contact::kContactLine1Prefix) + contact::kMessengerAccount + "\r\n" + contact::kContactLine2;
+}
+
+} // namespace app

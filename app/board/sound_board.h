@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace playback {
+class AudioApi;
+class DeviceListView;
+class Player;
+} // namespace playback
+
+namespace app {
+
+// What the board does, whatever window shows it: the actions of its controls, the audio library file beside the
+// program and the output choice kept in the settings file. Plain C++, so the Qt window and the Win32 window call the
+// very same routines; each front end only turns its events into these calls.
+struct SoundBoard {
+    playback::AudioApi* audio = nullptr;
+    playback::Player* player = nullptr;
+    std::filesystem::path libraryFile;
+    std::filesystem::path settingsFile;
+};
+
+inline constexpr float kStartupVolume = 1.0f;
+// The output list's tooltip when the remembered output is gone; %1 is its name.
+inline constexpr const char* kMissingOutputToolTip = "未找到上次选择的输出“%1”，正在使用默认输出";
+
+// A sound button's built-in clip: cuts off the sound before it and plays from the start at the current volume.
+void playButtonClip(SoundBoard& board, int clipId);
+// The stop button and F4.
+void stopPlayback(SoundBoard& board);
+// A slider position the user made, 1 to 50.
+void applySliderVolume(SoundBoard& board, int sliderPosition);
+
+// Start-up: the library file written beside the program when missing, then made an ordinary (hidden) file.
+void installLibraryFile(const SoundBoard& board);
+// Start-up: the outputs listed (the first call into the audio library, which loads it), then the stored one opened and
+// selected without counting as a pick.
+void listOutputs(SoundBoard& board, playback::DeviceListView& list);
+void openStoredOutput(SoundBoard& board, playback::DeviceListView& list);
+// Start-up: full volume; returns the slider position that shows it.
+int setStartupVolume(SoundBoard& board);
+// The user picked an output in the list: reopened and stored by number and name.
+void switchOutput(SoundBoard& board, playback::DeviceListView& list);
+// The close request: the output and every stream go.
+void closeOutput(SoundBoard& board);
+
+// The message shown when the library file cannot be loaded or lacks a function (UTF-8), naming both.
+std::string libraryFailureMessage(const std::string& libraryFile, const std::string& function);
+// The two rows of the contact ticker (UTF-8), which start-up gives the ticker.
+std::string contactText();
+
+} // namespace app

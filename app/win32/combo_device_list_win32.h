@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "output_devices.h"
+
+#include <windows.h>
+
+namespace app::win32 {
+
+// The output-device logic's view of 组合框1: item texts with the device number as each item's value.
+class ComboDeviceList final : public playback::DeviceListView {
+public:
+    explicit ComboDeviceList(HWND list) : m_list(list) {}
+    ~ComboDeviceList() override;
+    ComboDeviceList(const ComboDeviceList&) = delete;
+    ComboDeviceList& operator=(const ComboDeviceList&) = delete;
+
+    void insertItem(int index, const std::string& text, std::int32_t value) override;
+    int count() const override;
+    void setCurrentIndex(int index) override;
+    int currentIndex() const override;
+    std::int32_t itemValue(int index) const override;
+    std::string itemText(int index) const override;
+    void setMissingOutput(const std::string& name) override;
+
+private:
+    HWND m_list;
+    HWND m_toolTip = nullptr; // made when there is first something to say
+    std::wstring m_toolTipText;
+};
+
+} // namespace app::win32

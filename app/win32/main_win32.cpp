@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// The Windows program: the board in a plain Win32 window built from the window description.
+#include "audio_library_loader.h"
+#include "keyboard_backend.h"
+#include "player.h"
+#include "poll_timer_win32.h"
+#include "program_files.h"
+#include "startup_win32.h"
+
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+{
+    using namespace app::win32;
+    // Shortcut actions are detached threads that nobody waits for, and one may still be inside the player or the
+    // audio library while the program ends: these objects are made once and never destroyed.
+    static auto* const program = new Program;
+    program->libraryFile = playback::libraryFilePath();
+    program->settingsFile = playback::settingsFilePath();
+    program->audio = new playback::LoadedAudioLibrary(program->libraryFile, &reportLibraryFailure);
+    program->player = new playback::Player(*program->audio);
+    program->opener = new ShellAddressOpener;
+    static auto* const keyboard = hotkeys::createKeyboardState().release();
+    static auto* const pollTimers = new hotkeys::Win32PollTimerFactory;
+    program->hotkeys = new hotkeys::HotkeyTable(keyboard, *pollTimers);
+
+    auto* const window = new MainWindow(windowEvents(*program));
+    program->window = window;
+    if (!window->create(instance))
+        return 1;
+    program->decorations = std::make_unique<Decorations>(window->handle(), window->fonts(), *program->opener);
+    window->buildControls([](const app::ControlDescription& d, const ControlParent& parent) {
+        return program->decorations->addControl(d, parent);
+    });
+    window->show();
+    onMainWindowReady(*program);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Alt+F4 asks the window to close whichever control has the keyboard: a drop-down list would keep it.
+        if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4 && IsChild(window->handle(), message.hwnd)) {
+            PostMessageW(window->handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            continue;
+        }
+        // Tab and the arrow keys move the focus between the controls, as in a dialog.
+        if (IsDialogMessageW(window->handle(), &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}

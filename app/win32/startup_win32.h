@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "combo_device_list_win32.h"
+#include "decorations_win32.h"
+#include "links_win32.h"
+#include "main_window_win32.h"
+#include "sound_board.h"
+#include "tray_icon_win32.h"
+
+#include <memory>
+#include <string>
+
+namespace hotkeys {
+class HotkeyTable;
+}
+
+namespace app::win32 {
+
+// What the Win32 program is made of: the board and the window's helpers. main makes it once, for the process's life.
+struct Program : SoundBoard {
+    hotkeys::HotkeyTable* hotkeys = nullptr;
+    AddressOpener* opener = nullptr;
+    MainWindow* window = nullptr;
+    std::unique_ptr<Decorations> decorations;
+    std::unique_ptr<ComboDeviceList> outputList;
+    std::unique_ptr<TrayIcon> trayIcon;
+};
+
+// The window's events wired to the board: the sound buttons, the stop button, the slider, the output list, the links,
+// the visibility toggle, the pointer over the bare surface, the close request and the window's end.
+WindowEvents windowEvents(Program& program);
+
+// The start-up sequence, run once the window and its controls exist and before the message loop starts.
+void onMainWindowReady(Program& program);
+
+// The close request: the audio output is released and the request is never refused.
+void onMainWindowClosing(Program& program);
+
+// The audio library file cannot be loaded or lacks a function: a message box names both, and the program ends with
+// status 1. From any thread.
+void reportLibraryFailure(const std::string& libraryFile, const std::string& function);
+
+} // namespace app::win32
