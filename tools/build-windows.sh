@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Cross-builds the Windows program with mingw-w64 into build-windows/. libmpg123 (pinned version) and GoogleTest are
 # built once from Debian's source packages into a cache outside the build tree (QL_WINDOWS_DEPS, default
-# ~/.cache/qinglan-sfx/mingw-w64), so a rerun only builds what changed in the tree.
+# ~/.cache/qinglan-sfx/mingw-w64), so a rerun only builds what changed in the tree. The build also writes the release
+# files beside the program: qinglan-sfx-<version>-win64.zip and the installer qinglan-sfx-<version>-setup.exe.
 # Usage: tools/build-windows.sh [--test]   --test also runs the Windows tests under Wine (tools/wine-env.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,6 +70,12 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64
     -DQL_WERROR="${QL_WERROR:-OFF}" "${launcher[@]}" >/dev/null
 cmake --build build-windows -j"$jobs"
 echo "== built build-windows/ ($((SECONDS - started)) s)"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+if [ -e build-windows/qinglan-sfx.exe ]; then
+    ls -l build-windows/qinglan-sfx.exe "build-windows/qinglan-sfx-$version-win64.zip" "build-windows/qinglan-sfx-$version-setup.exe"
+else
+    echo "== no qinglan-sfx.exe in this tree: no zip or installer"
+fi
 
 if [ "$run_tests" = 1 ]; then
     source tools/wine-env.sh start

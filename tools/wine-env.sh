@@ -40,6 +40,10 @@ ql_wine_start() {
     fi
     # A persistent server, its output detached.
     wineserver -p </dev/null >/dev/null 2>&1 || true # one may run already
+    # Wine's own services (services.exe, winedevice, plugplay, ...) start with the first program and inherit its
+    # output; with a persistent server they never end. Started here, with their output detached, they cannot keep a
+    # test's output pipe open, which made ctest wait for the first Wine test until its timeout after it had passed.
+    wine wineboot </dev/null >/dev/null 2>&1 || { echo "wine-env: Wine did not start in $WINEPREFIX" >&2; return 1; }
     echo "wine-env: prefix ready in $((SECONDS - started)) s ($WINEPREFIX)"
 }
 

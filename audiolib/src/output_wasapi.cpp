@@ -290,10 +290,13 @@ private:
 
 } // namespace
 
+// Never destroyed. A program may end with its output open (the board never frees the library): Windows then ends
+// the render thread before it runs this DLL's static destructors, and destroying a std::thread that was never joined
+// calls std::terminate, which made every such exit an abort with status 3.
 Output& chooseOutput()
 {
-    static WasapiOutput output;
-    return output;
+    static WasapiOutput* output = new WasapiOutput;
+    return *output;
 }
 
 } // namespace qlaudio

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Plays one file through the audio library the way the program does, on the output numbered as the program lists
 // it, and waits for its end: play_clip DEVICE FILE. A .mp3 goes in from memory (as the embedded clips do), anything
-// else by its path (as an own sound does). Prints "playing" once the stream runs; exit 1 when it does not.
+// else by its path (as an own sound does). Prints "playing" once the stream runs; exit 1 when it does not. It ends as
+// the board does, with its output still open, so a clean exit with the device open is tested too.
 #include "qlaudio.h"
 
 #include <chrono>
@@ -44,7 +45,5 @@ int main(int argc, char** argv)
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (qlaudio_channel_playing(stream) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const bool heard = qlaudio_first_sound_ns(stream) != 0;
-    BASS_Free();
-    return heard ? 0 : 1;
+    return qlaudio_first_sound_ns(stream) != 0 ? 0 : 1;
 }
