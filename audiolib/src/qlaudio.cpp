@@ -213,6 +213,7 @@ void openOnBackend(Library& l, BackendJob& job, uint64_t generation, int32_t dev
     if (!opened)
         return;
     l.openDevices.fetch_add(1);
+#ifndef _WIN32 // Windows has no board microphone at all: nothing to tell there
     {
         std::lock_guard lock(l.mutex);
         if (!out.carriesMicrophone() && l.mic.enabled && !l.micUnavailableTold) {
@@ -221,6 +222,7 @@ void openOnBackend(Library& l, BackendJob& job, uint64_t generation, int32_t dev
                                  "effects by hand, see the README)\n");
         }
     }
+#endif
     {
         std::lock_guard lock(l.mutex);
         if (generation == l.openGeneration) {
