@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Plays one file through the audio library the way the program does, on the output numbered as the program lists
-// it, and waits for its end: play_clip DEVICE FILE. A .mp3 goes in from memory (as the embedded clips do), anything
-// else by its path (as an own sound does). Prints "playing" once the stream runs; exit 1 when it does not. It ends as
-// the board does, with its output still open, so a clean exit with the device open is tested too.
+// it, and waits for its end: play_clip DEVICE FILE. DEVICE is a number, or an output's description: Wine may number
+// its outputs differently in another process, so a description is looked up in this one. A .mp3 goes in from memory (as
+// the embedded clips do), anything else by its path (as an own sound does). Prints "playing" once the stream runs; exit
+// 1 when it does not. It ends as the board does, with its output still open, so a clean exit with the device open is
+// tested too.
 #include "qlaudio.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +17,29 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
+// The number of the output described as description, or 0.
+int outputNamed(const std::string& description)
+{
+    QlDeviceInfo info{};
+    for (uint32_t device = 1; BASS_GetDeviceInfo(device, &info); ++device)
+        if (info.name && description == info.name)
+            return static_cast<int>(device);
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
         std::fprintf(stderr, "usage: play_clip DEVICE FILE\n");
         return 2;
     }
-    const int device = std::atoi(argv[1]);
+    const std::string output = argv[1];
+    const int device =
+        std::isdigit(static_cast<unsigned char>(output[0])) ? std::atoi(output.c_str()) : outputNamed(output);
     const std::string file = argv[2];
     if (!BASS_Init(device, 44100, 0, nullptr, nullptr)) {
         std::fprintf(stderr, "play_clip: output %d did not open\n", device);

@@ -85,10 +85,12 @@ def main():
                 v = 16000 if (i // 50) % 2 else -16000
                 frames.extend((v, v))
             w.writeframes(frames.tobytes())
-        # (what, output number, file, the sink that must hear it)
-        cases = [("mp3 clip from memory on the picked output", number_of(SINKS["sink2"]),
+        # (what, output, file, the sink that must hear it). A picked output goes by its description: Wine may number
+        # its outputs in another order in the next process.
+        picked = SINKS["sink2"] if number_of(SINKS["sink2"]) else None
+        cases = [("mp3 clip from memory on the picked output", picked,
                   os.path.join(fixtures, "mpeg1_stereo_44k.mp3"), "sink2"),
-                 ("wav file on the picked output", number_of(SINKS["sink2"]), tone, "sink2"),
+                 ("wav file on the picked output", picked, tone, "sink2"),
                  ("mp3 clip on output 1, the default", 1, os.path.join(fixtures, "mpeg1_stereo_44k.mp3"), "sink1")]
         for label, number, clip, sink in cases:
             if number is None:
