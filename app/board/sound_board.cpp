@@ -48,9 +48,4 @@ std::string libraryFailureMessage(const std::string& libraryFile, const std::str
     return "无法从音频库文件“" + libraryFile + "”载入函数“" + function + "”，程序将退出。";
 }
 
-std::string contactText()
-{
-    return std::string(contact::kContactLine1Prefix) + contact::kMessengerAccount + "\r\n" + contact::kContactLine2;
-}
-
 } // namespace app

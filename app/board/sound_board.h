@@ -48,7 +48,5 @@ void closeOutput(SoundBoard& board);
 
 // The message shown when the library file cannot be loaded or lacks a function (UTF-8), naming both.
 std::string libraryFailureMessage(const std::string& libraryFile, const std::string& function);
-// The two rows of the contact ticker (UTF-8), which start-up gives the ticker.
-std::string contactText();
 
 } // namespace app

@@ -83,11 +83,6 @@ private:
 
 } // namespace
 
-std::string contactText()
-{
-    return std::string(contact::kContactLine1Prefix) + contact::kMessengerAccount + "\r\n" + contact::kContactLine2;
-}
-
 struct Decorations::State final : decor::ZoomBoxes {
     struct Made {
         std::string name;

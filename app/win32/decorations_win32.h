@@ -29,9 +29,6 @@ struct ControlParent {
 // The period start-up gives 时钟1.
 inline constexpr std::chrono::milliseconds kClockPeriod{2500};
 
-// The two lines of the contact ticker 透明标签3, UTF-8, joined by "\r\n".
-std::string contactText();
-
 // The window's picture boxes and transparent labels, and what moves them: the page-4 slideshow and the contact
 // ticker on 时钟1, the page-5 hover zoom, the animated badge, and the messenger link pressed on 透明标签5 or 图片框8
 // (it opens the text of the hidden 透明标签4). Pictures are decoded with WIC and stretched to their box, drawn
@@ -66,7 +63,7 @@ public:
     // Start-up: 图片框4, 图片框5 and 图片框6 show the first pictures of their cycles; the pictures of the pages not
     // shown are decoded ahead on a thread of their own, so that opening a page shows them at once.
     void showFirstSlides();
-    // A transparent label's text, UTF-8 (start-up gives 透明标签3 contactText()).
+    // A transparent label's text, UTF-8 (start-up gives 透明标签3 app::contactText()).
     void setLabelText(std::string_view name, std::string_view utf8Text);
     // 时钟1: each period slides the contact ticker, then moves the slideshow on. 0 or less stops it.
     void setClockPeriod(std::chrono::milliseconds period);

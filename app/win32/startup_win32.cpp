@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "startup_win32.h"
 
+#include "contact_info.h"
 #include "hotkey_table.h"
 #include "shortcut_bindings.h"
 #include "visibility_win32.h"

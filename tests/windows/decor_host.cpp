@@ -7,6 +7,7 @@
 // Prints "client X Y" (the window's client origin on the screen) and "ready", then a line per event: "tray N" for a
 // tray click of kind N (which also hides or shows the window), "hidden"/"shown". Reads "page N" lines (show page 4
 // or 5); ends, with status 0, when its standard input ends.
+#include "contact_info.h"
 #include "decorations_win32.h"
 #include "fonts_win32.h"
 #include "links_win32.h"
