@@ -5,6 +5,7 @@ import array
 import json
 import math
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -184,6 +185,39 @@ class Capture:
 
     def peak(self):
         return max((abs(v) for v in self.samples()), default=0)
+
+
+TRAY_TOOLTIP = "青岚音效大师，按F10键打开/关闭"
+
+
+def docked_icons(display=None, marker=None):
+    """Absolute centres of the windows inside trayer's panel whose xwininfo line holds marker (by default the
+    board's tooltip, which names its icon window)."""
+    marker = marker or f'"{TRAY_TOOLTIP}"'
+    # xwininfo prints UTF-8 window names only under a UTF-8 locale.
+    env = dict(os.environ, LC_ALL="C.UTF-8", **({"DISPLAY": display} if display else {}))
+    # A window that goes while xwininfo walks the tree (a tooltip, a tray host's own window as it docks the icon) makes
+    # it fail with BadWindow: that is a moment of change, not an error, so look again.
+    for attempt in range(5):
+        walk = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=10, env=env)
+        if walk.returncode == 0:
+            break
+        time.sleep(0.05)
+    walk.check_returncode()
+    tree = walk.stdout
+    icons, panel_indent = [], None
+    for line in tree.splitlines():
+        indent = len(line) - len(line.lstrip())
+        if '("panel" "trayer")' in line:
+            panel_indent = indent
+            continue
+        if panel_indent is not None and indent <= panel_indent:
+            panel_indent = None
+        if panel_indent is not None and marker in line:
+            size = re.search(r"(\d+)x(\d+)[+-]", line)
+            origin = re.search(r"\+(-?\d+)\+(-?\d+)\s*$", line)
+            icons.append((int(origin[1]) + int(size[1]) // 2, int(origin[2]) + int(size[2]) // 2))
+    return icons
 
 
 def tone_strength(samples, frequency, rate=48000):

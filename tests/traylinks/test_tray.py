@@ -11,39 +11,9 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
-from harness import run, wait_for  # noqa: E402
+from harness import docked_icons, run, wait_for  # noqa: E402
 
-TOOLTIP = "青岚音效大师，按F10键打开/关闭"
 PARKING = ("5", "795")  # where the pointer rests between clicks: over nothing of ours, so no tooltip shows
-GEOMETRY = re.compile(r"\+(-?\d+)\+(-?\d+)\s*$")
-
-
-def docked_icons(display=None):
-    """Absolute centres of the windows inside trayer's panel that carry the tooltip."""
-    # xwininfo prints UTF-8 window names only under a UTF-8 locale.
-    env = dict(os.environ, LC_ALL="C.UTF-8", **({"DISPLAY": display} if display else {}))
-    # A window that goes while xwininfo walks the tree (a tooltip, a tray host's own window as it docks the icon) makes
-    # it fail with BadWindow: that is a moment of change, not an error, so look again.
-    for attempt in range(5):
-        walk = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=10, env=env)
-        if walk.returncode == 0:
-            break
-        time.sleep(0.05)
-    walk.check_returncode()
-    tree = walk.stdout
-    icons, panel_indent = [], None
-    for line in tree.splitlines():
-        indent = len(line) - len(line.lstrip())
-        if '("panel" "trayer")' in line:
-            panel_indent = indent
-            continue
-        if panel_indent is not None and indent <= panel_indent:
-            panel_indent = None
-        if panel_indent is not None and f'"{TOOLTIP}"' in line:
-            size = re.search(r"(\d+)x(\d+)[+-]", line)
-            origin = GEOMETRY.search(line)
-            icons.append((int(origin[1]) + int(size[1]) // 2, int(origin[2]) + int(size[2]) // 2))
-    return icons
 
 
 class MapEvents:

@@ -19,6 +19,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from harness import docked_icons  # noqa: E402
+
 TAB = (0, 5)  # where 选择夹1 lies in the window: the places of page controls are relative to it
 CLOCK_MS = 2500  # the program's own period: the ticker rests on each line for about 1.4 s of it
 # How far (mean absolute difference per channel, 0..255) a box may be from its asset scaled by ImageMagick: Wine's
@@ -150,21 +153,8 @@ class Check:
 
 
 def tray_icons():
-    """Centres of the windows docked in trayer's panel."""
-    tree = run("xwininfo", "-root", "-tree", env=dict(os.environ, LC_ALL="C.UTF-8")).stdout.decode(errors="replace")
-    icons, panel_indent = [], None
-    for line in tree.splitlines():
-        indent = len(line) - len(line.lstrip())
-        if '("panel" "trayer")' in line:
-            panel_indent = indent
-            continue
-        if panel_indent is not None and indent <= panel_indent:
-            panel_indent = None
-        if panel_indent is not None and '("explorer.exe"' in line:
-            size = re.search(r"(\d+)x(\d+)[+-]", line)
-            origin = re.search(r"\+(-?\d+)\+(-?\d+)\s*$", line)
-            icons.append((int(origin[1]) + int(size[1]) // 2, int(origin[2]) + int(size[2]) // 2))
-    return icons
+    """Centres of the windows docked in trayer's panel (the host's icon windows belong to explorer.exe)."""
+    return docked_icons(marker='("explorer.exe"')
 
 
 def wait_until(predicate, timeout, step=0.1):
