@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -29,43 +31,98 @@ void showLevelsDialog(QWidget& window, playback::BoardMicrophone& mic)
     dialog->activateWindow();
 }
 
+using Kind = TrayMenuItem::Kind;
+
+Kind kindOf(const QAction& action)
+{
+    if (action.isSeparator())
+        return Kind::Separator;
+    if (action.menu())
+        return Kind::Submenu;
+    return action.isCheckable() ? Kind::Toggle : Kind::Action;
+}
+
+// An action is made for one kind of item and keeps it: Qt's bus menu tells a host the properties an item has, never
+// those it lost, so an entry turned into a separator, or a toggle into a plain entry, would keep its old look there.
+QAction* makeAction(QMenu& menu, Kind kind, QAction* before)
+{
+    auto* action = new QAction(&menu);
+    action->setSeparator(kind == Kind::Separator);
+    action->setCheckable(kind == Kind::Toggle);
+    if (kind == Kind::Submenu)
+        action->setMenu(new QMenu(&menu));
+    menu.insertAction(before, action);
+    return action;
+}
+
+void showItem(QAction& action, TrayMenuItem item)
+{
+    action.setVisible(true);
+    if (item.kind == Kind::Separator)
+        return;
+    action.setText(QString::fromStdString(item.text));
+    action.setChecked(item.checked);
+    action.setEnabled(item.enabled);
+    action.setToolTip(QString::fromStdString(item.toolTip));
+    if (QMenu* submenu = action.menu())
+        fillTrayMenu(*submenu, std::move(item.items));
+    QObject::disconnect(&action, &QAction::triggered, &action, nullptr);
+    if (item.run)
+        QObject::connect(&action, &QAction::triggered, &action, [run = std::move(item.run)] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), run, Qt::QueuedConnection);
+        });
+}
+
+// A hidden action runs nothing either: a host that still lists it must not reach an item of an earlier fill.
+void hideAction(QAction& action)
+{
+    action.setVisible(false);
+    QObject::disconnect(&action, &QAction::triggered, &action, nullptr);
+}
+
+void releaseActions(QMenu& menu)
+{
+    for (QAction* action : menu.actions())
+        menu.removeAction(action);
+}
+
+// The tray icon's menu. Qt's bus menu frees what it made for an action when the action leaves its menu, but nothing
+// when the menu goes: this menu and its submenus let go of their actions first.
+class TrayMenu final : public QMenu {
+public:
+    using QMenu::QMenu;
+    ~TrayMenu() override
+    {
+        for (QMenu* submenu : findChildren<QMenu*>())
+            releaseActions(*submenu);
+        releaseActions(*this);
+    }
+};
+
 } // namespace
 
 void fillTrayMenu(QMenu& menu, std::vector<TrayMenuItem> items)
 {
-    // Submenus are children of the menu, which clear() leaves alone. None of them is open while the menu is filled.
-    for (QMenu* old : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-        delete old;
-    menu.clear();
     menu.setToolTipsVisible(true);
-    for (TrayMenuItem& item : items) {
-        const QString text = QString::fromStdString(item.text);
-        QAction* action = nullptr;
-        switch (item.kind) {
-        case TrayMenuItem::Kind::Separator:
-            menu.addSeparator();
-            continue;
-        case TrayMenuItem::Kind::Submenu: {
-            QMenu* submenu = menu.addMenu(text);
-            fillTrayMenu(*submenu, std::move(item.items));
-            action = submenu->menuAction();
-            break;
+    QList<QAction*> actions = menu.actions();
+    qsizetype next = 0; // the actions before it show an item or are hidden
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        // The next action of the item's kind, those skipped hidden. A new one where none is left, and where the item
+        // makes a run of its kind longer than last time: it goes at the end of the run, not to a later one.
+        const Kind kind = items[i].kind;
+        qsizetype found = next;
+        while (found < actions.size() && kindOf(*actions[found]) != kind)
+            ++found;
+        if (found == actions.size() || (found != next && i > 0 && items[i - 1].kind == kind)) {
+            found = next;
+            actions.insert(found, makeAction(menu, kind, actions.value(found)));
         }
-        case TrayMenuItem::Kind::Action:
-        case TrayMenuItem::Kind::Toggle:
-            action = menu.addAction(text);
-            action->setCheckable(item.kind == TrayMenuItem::Kind::Toggle);
-            action->setChecked(item.checked);
-            break;
-        }
-        action->setEnabled(item.enabled);
-        if (!item.toolTip.empty())
-            action->setToolTip(QString::fromStdString(item.toolTip));
-        if (item.run)
-            QObject::connect(action, &QAction::triggered, &menu, [run = std::move(item.run)] {
-                QMetaObject::invokeMethod(QCoreApplication::instance(), run, Qt::QueuedConnection);
-            });
+        for (; next < found; ++next)
+            hideAction(*actions[next]);
+        showItem(*actions[next++], std::move(items[i]));
     }
+    for (; next < actions.size(); ++next)
+        hideAction(*actions[next]);
 }
 
 TrayMenuState trayMenuState(Program& program)
@@ -103,7 +160,7 @@ void installTrayMenu(TrayIcon& tray, QWidget& window, Program& program)
 {
     if (!program.microphone)
         return;
-    auto* menu = new QMenu(&window);
+    auto* menu = new TrayMenu(&window);
     menu->setObjectName(QStringLiteral("托盘菜单"));
     auto refresh = [menu, &window, &program] {
         fillTrayMenu(*menu, trayMenuItems(trayMenuState(program), trayMenuHooks(window, program)));

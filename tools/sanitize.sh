@@ -33,15 +33,13 @@ run_asan() {
     cmake --build build-asan -j"$jobs"
     # Ten closes in flight instead of fifty: the sanitizers look for faults, the plain run for rare timing.
     # The sanitizer's dlopen() interceptor loses the program's run path, so the board library is named here. The clip
-    # check loads the library into python, where the runtime could not come first; the plain run covers it. The tray
-    # test on a bus host is left to the plain run too: Qt's D-Bus tray menu never frees the items of actions taken out
-    # of a menu, and the leak checker counts them against the board at its exit.
+    # check loads the library into python, where the runtime could not come first; the plain run covers it.
     LD_LIBRARY_PATH="$root/build-asan${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
     QL_SHUTDOWN_STARTS=${QL_SHUTDOWN_STARTS:-10} \
     ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1" \
     LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp" \
-        ctest --test-dir build-asan --output-on-failure --timeout 600 -E '^(assets_clip_attack|traylinks_sni_tray)$' ${QL_CTEST_ARGS:-}
+        ctest --test-dir build-asan --output-on-failure --timeout 600 -E '^assets_clip_attack$' ${QL_CTEST_ARGS:-}
 }
 
 run_tsan() {

@@ -49,6 +49,48 @@ QString render(const std::vector<TrayMenuItem>& items)
 const std::vector<playback::RealSource> kSources{{"alsa_input.usb-headset", "USB 耳机"},
                                                  {"alsa_input.pci-builtin", "内置麦克风"}};
 
+// The Qt menu as a host shows it (its visible actions), in render()'s notation.
+QString render(const QMenu& menu)
+{
+    QStringList lines;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isVisible())
+            continue;
+        QString line = action->isEnabled() ? QString() : QStringLiteral("~");
+        if (action->isSeparator())
+            line += QStringLiteral("-");
+        else if (action->menu())
+            line += QStringLiteral("> ") + action->text() + QStringLiteral(" {") +
+                    render(*action->menu()).replace(QLatin1Char('\n'), QStringLiteral(" | ")) + QStringLiteral("}");
+        else if (action->isCheckable())
+            line += (action->isChecked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + action->text();
+        else
+            line += action->text();
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Runs what items run, in allActions()'s order.
+void runAll(const std::vector<TrayMenuItem>& items)
+{
+    for (const TrayMenuItem& item : items)
+        if (item.run)
+            item.run();
+    for (const TrayMenuItem& item : items)
+        runAll(item.items);
+}
+
+// The actions of menu, then those of each of its submenus.
+QList<QAction*> allActions(const QMenu& menu)
+{
+    QList<QAction*> all = menu.actions();
+    for (const QAction* action : menu.actions())
+        if (action->menu())
+            all += allActions(*action->menu());
+    return all;
+}
+
 // Hooks that note each call.
 struct RecordingHooks {
     QStringList calls;
@@ -234,6 +276,60 @@ private slots:
         menu.actions().at(2)->trigger();
         QVERIFY(recording.calls.isEmpty());
         QTRY_COMPARE(recording.calls, QStringList{QStringLiteral("muted:1")});
+    }
+
+    // Each opening refills the menu as the microphones stand then. Qt's bus menu frees nothing of a deleted submenu, so
+    // a refill updates the actions there are, adds those it lacks and hides the rest: no action or submenu goes.
+    void refillsUpdateTheSameActions_data()
+    {
+        QTest::addColumn<QList<int>>("openings"); // real microphones present at each opening; -1: no PipeWire
+        QTest::newRow("fewer microphones") << QList<int>{3, 1, 0};
+        QTest::newRow("more microphones") << QList<int>{0, 1, 3};
+        QTest::newRow("back and forth") << QList<int>{0, 3, 0, 3, 2, 0, 2};
+        QTest::newRow("PipeWire comes and goes") << QList<int>{-1, 2, -1, 0};
+    }
+    void refillsUpdateTheSameActions()
+    {
+        QFETCH(QList<int>, openings);
+        const std::vector<playback::RealSource> plugged{kSources[0], kSources[1], {"bluez_input.headset", "蓝牙耳机"}};
+        auto stateWith = [&plugged](int count) {
+            TrayMenuState state;
+            state.supported = count >= 0;
+            state.settings.source = kSources[1].name; // the built-in one: listed as unplugged where it is missing
+            state.sources.assign(plugged.begin(), plugged.begin() + std::max(count, 0));
+            return state;
+        };
+        RecordingHooks recording;
+        QMenu menu;
+        QList<QAction*> earlier;
+        QSet<int> seen;
+        for (const int count : openings) {
+            const TrayMenuState state = stateWith(count);
+            fillTrayMenu(menu, trayMenuItems(state, recording.all()));
+            QCOMPARE(render(menu), render(trayMenuItems(state, recording.all())));
+            const QList<QAction*> now = allActions(menu);
+            for (QAction* action : earlier)
+                QVERIFY2(now.contains(action), "an action was taken out of the menu");
+            if (seen.contains(count))
+                QCOMPARE(now.size(), earlier.size()); // the same microphones again: no new actions
+            seen << count;
+            earlier = now;
+            // A tooltip says why an item is greyed, and goes with the reason.
+            for (const QAction* action : menu.actions())
+                if (!action->isSeparator())
+                    QCOMPARE(action->toolTip(),
+                             state.supported ? action->text() : QString::fromUtf8(kNoMicrophoneReason));
+        }
+
+        // Every action triggered: those shown run what their item runs now, the hidden ones nothing.
+        runAll(trayMenuItems(stateWith(openings.last()), recording.all()));
+        const QStringList expected = recording.calls;
+        recording.calls.clear();
+        for (QAction* action : allActions(menu))
+            action->trigger();
+        QTRY_COMPARE(recording.calls, expected);
+        QCoreApplication::processEvents();
+        QCOMPARE(recording.calls, expected);
     }
 
     void levelsDialogAppliesEachMoveAndKeepsIt()

@@ -214,6 +214,8 @@ class SniTrayTest(harness.E2ETest):
         def entries(children):
             found = {}
             for node_id, props, grandchildren in children:
+                if not props.get("visible", True):  # a host leaves hidden items out
+                    continue
                 found[str(props.get("label", "-"))] = {
                     "id": int(node_id), "enabled": bool(props.get("enabled", True)),
                     "checked": int(props.get("toggle-state", 0)) == 1, "items": entries(grandchildren)}
@@ -326,6 +328,15 @@ class SniTrayTest(harness.E2ETest):
         self.assertLess(level_db(heard, VOICE_HZ), level_db(heard, OTHER_VOICE_HZ) - 20)
         items, _ = self.menu(self.wait_item("the icon went"))
         self.assertTrue(items["混入的真实麦克风"]["items"]["Fake sni-mic2"]["checked"])
+
+        # The submenu follows the microphones there are each time it opens: one unplugged goes, and comes back.
+        def sources():
+            return self.menu(self.wait_item("the icon went"))[0]["混入的真实麦克风"]["items"]
+        voice.unplug()
+        self.assertTrue(wait_for(lambda: "Fake sni-mic" not in sources()), sources())
+        self.assertTrue(sources()["Fake sni-mic2"]["checked"])
+        voice.plug()
+        self.assertTrue(wait_for(lambda: "Fake sni-mic" in sources()), sources())
         self.board.process.send_signal(signal.SIGTERM)
         self.assertEqual(self.board.process.wait(timeout=5), 0)
 
