@@ -2,6 +2,7 @@
 #include "own_shortcuts_win32.h"
 
 #include "button_shortcuts.h"
+#include "button_sound.h"
 #include "shortcut_dialog_win32.h"
 #include "startup_win32.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "own_sounds_win32.h"
 
+#include "button_sound.h"
 #include "gui_thread_win32.h"
-#include "own_sound_texts.h"
 #include "player.h"
 #include "startup_win32.h"
 #include "wide_text.h"

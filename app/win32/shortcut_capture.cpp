@@ -28,10 +28,10 @@ CaptureState captureKey(std::int32_t virtualKey, std::int32_t modifiers, const S
         held.pop_back();
         return {held.empty() ? held : held + "…", {}, {}};
     }
+    if (!hotkeys::isShortcutKey(virtualKey))
+        return {{}, "这个键不能用作快捷键，请换一个。", {}};
     const hotkeys::KeyCombination combination{virtualKey, modifiers};
     const std::string text = hotkeys::combinationText(combination);
-    if (text.empty())
-        return {{}, "这个键不能用作快捷键，请换一个。", {}};
     const std::string why = refusal ? refusal(combination) : std::string();
     if (!why.empty())
         return {text, why + "，请换一个。", {}};

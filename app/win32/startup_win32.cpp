@@ -3,6 +3,7 @@
 
 #include "button_menu_win32.h"
 #include "button_shortcuts.h"
+#include "button_sound.h"
 #include "contact_info.h"
 #include "gui_thread_win32.h"
 #include "own_shortcuts_win32.h"
