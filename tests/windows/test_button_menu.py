@@ -67,6 +67,17 @@ def popup_at(x, y):
     return None
 
 
+def tooltip_at(x, y):
+    """The size of a tooltip shown just below the pointer at x, y: a viewable untitled window of the program there."""
+    for line in run("xwininfo", "-root", "-children", check=False).stdout.splitlines():
+        if '(has no name): ("qinglan-sfx.exe"' not in line:
+            continue
+        size, left, top = line.split(")")[-1].split()[0].split("+")
+        if abs(int(left) - x) <= 10 and 0 <= int(top) - y <= 40 and test_program.is_viewable(line.split()[0]):
+            return tuple(int(v) for v in size.split("x"))
+    return None
+
+
 def settings_lines(p):
     """配置.ini as lines of text: GBK, with each value as the program wrote it (a path in UTF-8)."""
     if not os.path.exists(p.settings):
@@ -186,6 +197,17 @@ class ButtonMenuTest(unittest.TestCase):
         run("xdotool", "mouseup", "1")
         self.assertEqual(source.stdout.readline().strip(), "dropped")
 
+    def tooltip(self, p, wait=2.0):
+        """Points at 按钮7 afresh and waits that long for its tooltip: its size, or None when it shows none."""
+        x, y = p.client_origin()
+        run("xdotool", "mousemove", str(x + 200), str(y + 300))  # the bare surface beneath the buttons
+        time.sleep(0.3)
+        x, y = x + BUTTON_7[0], y + BUTTON_7[1]
+        run("xdotool", "mousemove", str(x), str(y))
+        size = []
+        wait_for(lambda: size.append(tooltip_at(x, y)) or size[-1], wait)
+        return size[-1]
+
     def heard(self, act, seconds=1.5):
         """The tone's share of what sink1 plays after act: high for the own sound, low for a clip or silence."""
         capture = Capture("sink1", seconds)
@@ -239,6 +261,7 @@ class ButtonMenuTest(unittest.TestCase):
                 if taken:
                     self.assertTrue(wait_for(lambda: stored_tone in settings_lines(p), 3), settings_lines(p))
                     self.assertEqual(settings_lines(p)[:2], ["[音效]", stored_tone])
+                    self.assertTrue(self.tooltip(p), "the button's tooltip names its file")
                 else:
                     box = self.wait_window("无法更换音效")
                     focus_by_click(box)
@@ -265,6 +288,7 @@ class ButtonMenuTest(unittest.TestCase):
         self.pick(p, RESTORE)
         self.assertTrue(wait_for(lambda: not any(line.startswith("按钮7=Z:") for line in settings_lines(p)), 3))
         key_press("F4")  # the tone of the shortcut above stops
+        self.assertIsNone(self.tooltip(p, 1.5), "a button with its built-in clip has no tooltip")
         loudness, share = self.heard(lambda: p.click(BUTTON_7))
         self.assertGreater(loudness, 1000, "the built-in clip is heard")
         self.assertLess(share, 5, "and not the own sound")
