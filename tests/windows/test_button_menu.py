@@ -28,17 +28,23 @@ from test_program import WineProgram, focus_by_click, run, windows_titled  # noq
 BUTTON_7 = sound_button_centre(1, 1)  # 激烈掌声
 CHOOSE, RESTORE, SET_SHORTCUT, CLEAR_SHORTCUT = range(4)  # the menu's items, top down
 TONE = 1500  # the own sound's pitch; the built-in applause has no such line
+MP3_TONE = 1000  # another file's, to tell them apart
 SHORTCUT_DIALOG = (360, 168)  # its client size
 SHORTCUT_OK = (220, 143)  # the centre of its "确定", in client coordinates
 DRAG_SOURCE = ""
 REFUSAL_AREA = (12, 82, 336, 36)  # where its refusal shows, in red: left, top, width, height in the client
 
 
-def make_tone(path, seconds=1.5, rate=44100):
+def make_tone(path, pitch, seconds=1.5, rate=44100):
+    """A WAV file of one sine; an MP3 file of it when path ends in .mp3."""
     import math
+    if path.endswith(".mp3"):
+        make_tone(path + ".wav", pitch, seconds, rate)
+        subprocess.run(["lame", "--quiet", path + ".wav", path], check=True)
+        return
     frames = bytearray()
     for n in range(int(seconds * rate)):
-        v = int(12000 * math.sin(2 * math.pi * TONE * n / rate))
+        v = int(12000 * math.sin(2 * math.pi * pitch * n / rate))
         frames += v.to_bytes(2, "little", signed=True) * 2
     with wave.open(path, "wb") as w:
         w.setnchannels(2)
@@ -104,7 +110,9 @@ class ButtonMenuTest(unittest.TestCase):
         if not os.environ.get("QL_KEEP"):
             self.addCleanup(shutil.rmtree, self.folder, True)
         self.tone = os.path.join(self.folder, "号角声.wav")
-        make_tone(self.tone)
+        make_tone(self.tone, TONE)
+        self.mp3 = os.path.join(self.folder, "铃声 一.mp3")
+        make_tone(self.mp3, MP3_TONE)
         self.not_audio = os.path.join(self.folder, "不是声音.wav")
         with open(self.not_audio, "w") as f:
             f.write("这不是声音，只是文字。\n")
@@ -208,7 +216,7 @@ class ButtonMenuTest(unittest.TestCase):
         wait_for(lambda: size.append(tooltip_at(x, y)) or size[-1], wait)
         return size[-1]
 
-    def heard(self, act, seconds=1.5):
+    def heard(self, act, pitch=TONE, seconds=1.0):
         """The tone's share of what sink1 plays after act: high for the own sound, low for a clip or silence."""
         capture = Capture("sink1", seconds)
         act()
@@ -216,13 +224,13 @@ class ButtonMenuTest(unittest.TestCase):
         loudness = max((abs(v) for v in samples), default=0)
         if loudness < 1000:
             return loudness, 0.0
-        return loudness, tone_strength(samples, TONE) / max(tone_strength(samples, TONE * 0.7),
-                                                             tone_strength(samples, TONE * 1.3), 1e-9)
+        return loudness, tone_strength(samples, pitch) / max(tone_strength(samples, pitch * 0.7),
+                                                              tone_strength(samples, pitch * 1.3), 1e-9)
 
-    def assert_tone(self, act, what):
-        loudness, share = self.heard(act)
+    def assert_tone(self, act, what, pitch=TONE):
+        loudness, share = self.heard(act, pitch)
         self.assertGreater(loudness, 1000, f"{what}: nothing heard")
-        self.assertGreater(share, 50, f"{what}: not the own sound's {TONE} Hz")
+        self.assertGreater(share, 50, f"{what}: not the own sound's {pitch} Hz")
 
     def set_shortcut(self, p, keys):
         """"设置快捷键…", then each key combination in turn: whether its refusal showed and "确定" took it."""
@@ -242,7 +250,7 @@ class ButtonMenuTest(unittest.TestCase):
             refused = red_pixels(shot, f"{w}x{h}+{client[0] + left}+{client[1] + top}") > 20
             run("xdotool", "mousemove", str(client[0] + SHORTCUT_OK[0]), str(client[1] + SHORTCUT_OK[1]), "click",
                 "1")
-            taken = wait_for(lambda: not windows_titled("设置快捷键"), 1.5)
+            taken = wait_for(lambda: not windows_titled("设置快捷键"), 1.0)
             outcomes.append((combination, refused, taken))
             if taken:
                 break
@@ -253,14 +261,17 @@ class ButtonMenuTest(unittest.TestCase):
         pad = self.notepad()
         stored_tone = f"按钮7={windows_path(self.tone)}"
 
-        # (file, stored afterwards): a sound is taken; a file that is not one is refused and changes nothing.
-        for path, taken in ((self.tone, True), (self.not_audio, False)):
+        # (file, the pitch heard afterwards, taken): a sound is taken, MP3 or WAV; a file that is not one is refused
+        # and changes nothing.
+        for path, pitch, taken in ((self.mp3, MP3_TONE, True), (self.not_audio, MP3_TONE, False),
+                                   (self.tone, TONE, True)):
             with self.subTest(file=os.path.basename(path)):
                 before = settings_lines(p)
                 self.choose(p, path)
                 if taken:
-                    self.assertTrue(wait_for(lambda: stored_tone in settings_lines(p), 3), settings_lines(p))
-                    self.assertEqual(settings_lines(p)[:2], ["[音效]", stored_tone])
+                    stored = f"按钮7={windows_path(path)}"
+                    self.assertTrue(wait_for(lambda: stored in settings_lines(p), 3), settings_lines(p))
+                    self.assertEqual(settings_lines(p)[:2], ["[音效]", stored])
                     self.assertTrue(self.tooltip(p), "the button's tooltip names its file")
                 else:
                     box = self.wait_window("无法更换音效")
@@ -268,7 +279,7 @@ class ButtonMenuTest(unittest.TestCase):
                     key_press("Return")
                     self.assertTrue(wait_for(lambda: not windows_titled("无法更换音效"), 5), "the box stayed")
                     self.assertEqual(settings_lines(p), before, "a refused file stores nothing")
-                self.assert_tone(lambda: p.click(BUTTON_7), "a click on 按钮7")
+                self.assert_tone(lambda: p.click(BUTTON_7), "a click on 按钮7", pitch)
 
         # F5 is taken by 段子笑声: refused, and "确定" does nothing; Ctrl+Alt+K is free and taken.
         outcomes = self.set_shortcut(p, ["F5", "ctrl+alt+k"])
@@ -288,7 +299,7 @@ class ButtonMenuTest(unittest.TestCase):
         self.pick(p, RESTORE)
         self.assertTrue(wait_for(lambda: not any(line.startswith("按钮7=Z:") for line in settings_lines(p)), 3))
         key_press("F4")  # the tone of the shortcut above stops
-        self.assertIsNone(self.tooltip(p, 1.5), "a button with its built-in clip has no tooltip")
+        self.assertIsNone(self.tooltip(p, 1.2), "a button with its built-in clip has no tooltip")
         loudness, share = self.heard(lambda: p.click(BUTTON_7))
         self.assertGreater(loudness, 1000, "the built-in clip is heard")
         self.assertLess(share, 5, "and not the own sound")
