@@ -107,8 +107,7 @@ class ButtonMenuTest(unittest.TestCase):
     def setUp(self):
         run("pactl", "set-default-sink", "sink1")
         self.folder = tempfile.mkdtemp(prefix="qlsfx-win-sounds-")
-        if not os.environ.get("QL_KEEP"):
-            self.addCleanup(shutil.rmtree, self.folder, True)
+        self.addCleanup(shutil.rmtree, self.folder, True)
         self.tone = os.path.join(self.folder, "号角声.wav")
         make_tone(self.tone, TONE)
         self.mp3 = os.path.join(self.folder, "铃声 一.mp3")
@@ -185,7 +184,7 @@ class ButtonMenuTest(unittest.TestCase):
         """Drags the file's link out of another program's window and drops it on 按钮7: the X drag-and-drop protocol
         between a Linux program and Wine, as from a file manager."""
         if not os.access(DRAG_SOURCE, os.X_OK):
-            self.skipTest(f"no drag source at {DRAG_SOURCE!r}: the Linux build (./test.sh) makes tests/e2e/ql_drag_source")
+            self.skipTest(f"no drag source at {DRAG_SOURCE!r}: the Linux build (./test.sh) makes it")
         source = subprocess.Popen([DRAG_SOURCE, "900", "600", "file://" + path], stdout=subprocess.PIPE, text=True)
         self.addCleanup(source.stdout.close)
         self.addCleanup(source.wait, 10)
