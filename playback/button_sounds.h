@@ -12,6 +12,18 @@
 
 namespace playback {
 
+// A path as UTF-8 bytes, the form the settings file and the audio library take, and back. On Linux the bytes stay as
+// they are; on Windows the wide path is converted (a narrow path there would be in the local code page).
+inline std::string utf8Path(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+inline std::filesystem::path pathFromUtf8(std::string_view utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 // The settings file's section that holds the sound files the user put on buttons, one "按钮7=/path" line each (the
 // path as UTF-8 bytes).
 inline constexpr const char* kButtonSoundsSection = "音效";
