@@ -13,14 +13,6 @@ namespace playback {
 
 std::string buttonSoundKey(int button) { return "按钮" + std::to_string(button); }
 
-std::string utf8Path(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
-std::filesystem::path pathFromUtf8(std::string_view text) { return std::u8string(text.begin(), text.end()); }
-
 namespace {
 
 // The checks in progress, by file, with whoever waits for each one's answer. Process-wide, as the disks are.

@@ -33,11 +33,6 @@ std::string buttonSoundKey(int button);
 
 enum class SoundFileProblem { None, Missing, Unreadable, NotAudio, NotAnswering };
 
-// A path as UTF-8 bytes, the way the settings file and the audio library take it, and back. On Linux the bytes are
-// the file name's own; on Windows, where path::string() would give the ANSI code page, they are its UTF-8.
-std::string utf8Path(const std::filesystem::path& path);
-std::filesystem::path pathFromUtf8(std::string_view text);
-
 // Whether file can be played, judged by its contents with the decoders the audio library plays it with (libsndfile
 // on Linux, its own WAV and MP3 decoders on Windows): a regular, readable file that opens as audio and yields
 // samples. Waits as long as the file's disk does.
