@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "own_sounds.h"
 
+#include "button_sound.h"
 #include "clip_catalogue.h"
 #include "desktop_keys.h"
 #include "gui_thread.h"
 #include "main_window.h"
-#include "button_sound.h"
 #include "player.h"
 #include "startup.h"
 #include "window_description.h"
@@ -86,7 +86,7 @@ protected:
             auto* drop = static_cast<QDropEvent*>(event);
             if (const auto url = droppedFile(drop->mimeData())) {
                 drop->acceptProposedAction();
-                const std::filesystem::path file(url->toLocalFile().toStdString());
+                const std::filesystem::path file = playback::pathFromUtf8(url->toLocalFile().toStdString());
                 if (file.is_absolute())
                     applyOwnSound(m_window, m_program, m_button, file);
                 else
@@ -167,7 +167,7 @@ void chooseOwnSound(MainWindow& window, Program& program, int button)
             dialog->setDirectory(QString::fromStdString(playback::utf8Path(own->parent_path())));
     }
     QObject::connect(dialog, &QFileDialog::fileSelected, &window, [&window, &program, button](const QString& file) {
-        applyOwnSound(window, program, button, std::filesystem::path(file.toStdString()));
+        applyOwnSound(window, program, button, playback::pathFromUtf8(file.toStdString()));
     });
     dialog->open();
 }

@@ -33,8 +33,9 @@ std::string buttonSoundKey(int button);
 
 enum class SoundFileProblem { None, Missing, Unreadable, NotAudio, NotAnswering };
 
-// Whether file can be played, judged by its contents as the audio library judges them (libsndfile): a regular,
-// readable file that opens as audio and yields samples. Waits as long as the file's disk does.
+// Whether file can be played, judged by its contents with the decoders the audio library plays it with (libsndfile
+// on Linux, its own WAV and MP3 decoders on Windows): a regular, readable file that opens as audio and yields
+// samples. Waits as long as the file's disk does.
 SoundFileProblem checkSoundFile(const std::filesystem::path& file);
 
 // checkSoundFile on a thread of its own, so that a disk that stops answering holds up no caller; answer(problem)

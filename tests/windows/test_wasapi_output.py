@@ -8,6 +8,7 @@ usage: test_wasapi_output.py LIST_DEVICES_EXE PLAY_CLIP_EXE FIXTURE_DIR
 """
 import array
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -41,12 +42,12 @@ def peak(raw):
     return max((abs(s) for s in samples), default=0)
 
 
-def heard_on(play_exe, device, clip, sinks):
+def heard_on(play_exe, device, clip, sinks, how):
     captures = {sink: {} for sink in sinks}
     threads = [threading.Thread(target=capture, args=(f"{sink}.monitor", 4, captures[sink])) for sink in sinks]
     for t in threads:
         t.start()
-    played = wine(play_exe, str(device), clip)
+    played = wine(play_exe, str(device), clip, *how)
     for t in threads:
         t.join()
     if played.returncode != 0:
@@ -85,17 +86,20 @@ def main():
                 v = 16000 if (i // 50) % 2 else -16000
                 frames.extend((v, v))
             w.writeframes(frames.tobytes())
-        # (what, output, file, the sink that must hear it). A picked output goes by its description: Wine may number
-        # its outputs in another order in the next process.
+        mp3 = os.path.join(fixtures, "mpeg1_stereo_44k.mp3")
+        mp3_file = os.path.join(tmp, "笑声 一.mp3")  # a name the ANSI code page may not hold: the path goes as UTF-8
+        shutil.copyfile(mp3, mp3_file)
+        # (what, output, file, the sink that must hear it, play_clip's way in). A picked output goes by its
+        # description: Wine may number its outputs in another order in the next process.
         picked = SINKS["sink2"] if number_of(SINKS["sink2"]) else None
-        cases = [("mp3 clip from memory on the picked output", picked,
-                  os.path.join(fixtures, "mpeg1_stereo_44k.mp3"), "sink2"),
-                 ("wav file on the picked output", picked, tone, "sink2"),
-                 ("mp3 clip on output 1, the default", 1, os.path.join(fixtures, "mpeg1_stereo_44k.mp3"), "sink1")]
-        for label, number, clip, sink in cases:
+        cases = [("mp3 clip from memory on the picked output", picked, mp3, "sink2", []),
+                 ("wav file on the picked output", picked, tone, "sink2", []),
+                 ("mp3 file from disk on the picked output", picked, mp3_file, "sink2", ["disk"]),
+                 ("mp3 clip on output 1, the default", 1, mp3, "sink1", [])]
+        for label, number, clip, sink, how in cases:
             if number is None:
                 continue
-            peaks = heard_on(play_exe, number, clip, list(SINKS))
+            peaks = heard_on(play_exe, number, clip, list(SINKS), how)
             print(f"{label}: peaks {peaks}")
             if peaks[sink] < 1000:
                 failures.append(f"{label}: not heard on {sink} (peak {peaks[sink]})")

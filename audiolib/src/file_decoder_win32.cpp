@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The Windows build's file decoder: RIFF WAVE files (PCM of 8, 16, 24 or 32 bits, or 32-bit float; mono or stereo),
-// mapped into memory and converted block by block, so a long file costs address space, not memory.
+// The Windows build's file decoder: a file mapped into memory and told by its contents. RIFF WAVE files (PCM of 8, 16,
+// 24 or 32 bits, or 32-bit float; mono or stereo) are converted block by block; anything else is tried as MP3. A long
+// file costs address space, not memory.
 #include "decoder.h"
+#include "mp3_decoder.h"
 
 #include <windows.h>
 
@@ -19,6 +21,9 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr size_t kBlockFrames = 1024;
+// The audio callback reads the mapping directly, so a page that is not in memory stalls it until the disk answers.
+// The head of the file is asked in at open time instead, in large reads; a sound effect fits in it whole.
+constexpr uint64_t kPrefetchBytes = 64ull << 20;
 
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
@@ -60,6 +65,9 @@ public:
                 CloseHandle(mapping);
             return nullptr;
         }
+        WIN32_MEMORY_RANGE_ENTRY head{const_cast<void*>(view),
+                                      static_cast<SIZE_T>(std::min<uint64_t>(size.QuadPart, kPrefetchBytes))};
+        PrefetchVirtualMemory(GetCurrentProcess(), 1, &head, 0); // only a hint: the view reads the same without it
         return std::unique_ptr<MappedFile>(
             new MappedFile(mapping, static_cast<const uint8_t*>(view), static_cast<uint64_t>(size.QuadPart)));
     }
@@ -78,14 +86,16 @@ private:
     uint64_t m_size;
 };
 
+bool isWave(const MappedFile& file)
+{
+    return file.size() >= 12 && std::memcmp(file.data(), "RIFF", 4) == 0 &&
+           std::memcmp(file.data() + 8, "WAVE", 4) == 0;
+}
+
 class WavDecoder final : public Decoder {
 public:
-    static std::unique_ptr<WavDecoder> open(const char* path)
+    static std::unique_ptr<WavDecoder> open(std::unique_ptr<MappedFile> file)
     {
-        auto file = MappedFile::open(path);
-        if (!file || file->size() < 12 || std::memcmp(file->data(), "RIFF", 4) != 0 ||
-            std::memcmp(file->data() + 8, "WAVE", 4) != 0)
-            return nullptr;
         std::unique_ptr<WavDecoder> d(new WavDecoder);
         bool haveFormat = false;
         const uint8_t* p = file->data();
@@ -183,8 +193,41 @@ private:
     std::vector<float> m_block;
 };
 
+// An MP3 file: the clip decoder over the mapped bytes, which live as long as it does.
+class Mp3FileDecoder final : public Decoder {
+public:
+    static std::unique_ptr<Mp3FileDecoder> open(std::unique_ptr<MappedFile> file)
+    {
+        auto clip = Mp3Decoder::open(file->data(), file->size());
+        if (!clip)
+            return nullptr;
+        std::unique_ptr<Mp3FileDecoder> d(new Mp3FileDecoder);
+        d->m_file = std::move(file);
+        d->m_clip = std::move(clip);
+        return d;
+    }
+
+    long rate() const override { return m_clip->rate(); }
+    int channels() const override { return m_clip->channels(); }
+    bool nextFrame(const float*& samples, size_t& frames) override { return m_clip->nextFrame(samples, frames); }
+    bool rewind() override { return m_clip->rewind(); }
+
+private:
+    Mp3FileDecoder() = default;
+    std::unique_ptr<MappedFile> m_file;
+    std::unique_ptr<Mp3Decoder> m_clip; // declared after m_file: destroyed before the bytes it reads
+};
+
 } // namespace
 
-std::unique_ptr<Decoder> openFileDecoder(const char* path) { return WavDecoder::open(path); }
+std::unique_ptr<Decoder> openFileDecoder(const char* path)
+{
+    auto file = MappedFile::open(path);
+    if (!file)
+        return nullptr;
+    if (isWave(*file))
+        return WavDecoder::open(std::move(file));
+    return Mp3FileDecoder::open(std::move(file));
+}
 
 } // namespace qlaudio
