@@ -271,7 +271,8 @@ class ButtonMenuTest(unittest.TestCase):
                     stored = f"按钮7={windows_path(path)}"
                     self.assertTrue(wait_for(lambda: stored in settings_lines(p), 3), settings_lines(p))
                     self.assertEqual(settings_lines(p)[:2], ["[音效]", stored])
-                    self.assertTrue(self.tooltip(p), "the button's tooltip names its file")
+                    named = self.tooltip(p)
+                    self.assertTrue(named, "the button's tooltip names its file")
                 else:
                     box = self.wait_window("无法更换音效")
                     focus_by_click(box)
@@ -293,6 +294,14 @@ class ButtonMenuTest(unittest.TestCase):
         self.assert_tone(lambda: p.click(BUTTON_7), "a click on 按钮7 after a restart")
         focus_by_click(pad)
         self.assert_tone(lambda: key_press("ctrl+alt+k"), "Ctrl+Alt+K after a restart")
+
+        # A file gone from its folder: the button is silent, and its tooltip says why on a second line.
+        key_press("F4")
+        os.rename(self.tone, self.tone + ".moved")
+        self.assertLess(self.heard(lambda: p.click(BUTTON_7))[0], 100, "a missing file plays nothing")
+        silent = self.tooltip(p)
+        self.assertTrue(silent and silent[1] > named[1], f"no second line in the tooltip: {silent} after {named}")
+        os.rename(self.tone + ".moved", self.tone)
 
         # Taken back: the built-in applause plays again, the shortcut is silent, and their lines are gone.
         self.pick(p, RESTORE)
