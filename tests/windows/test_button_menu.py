@@ -281,6 +281,13 @@ class ButtonMenuTest(unittest.TestCase):
                     self.assertEqual(settings_lines(p), before, "a refused file stores nothing")
                 self.assert_tone(lambda: p.click(BUTTON_7), "a click on 按钮7", pitch)
 
+        # Esc closes the capture dialog and gives nothing.
+        self.pick(p, SET_SHORTCUT)
+        focus_by_click(self.wait_window("设置快捷键"))
+        key_press("Escape")
+        self.assertTrue(wait_for(lambda: not windows_titled("设置快捷键"), 3), "Esc closes the dialog")
+        self.assertNotIn("[快捷键]", settings_lines(p))
+
         # F5 is taken by 段子笑声: refused, and "确定" does nothing; Ctrl+Alt+K is free and taken.
         outcomes = self.set_shortcut(p, ["F5", "ctrl+alt+k"])
         self.assertEqual(outcomes, [("F5", True, False), ("ctrl+alt+k", False, True)])
