@@ -9,8 +9,8 @@ struct Program;
 // handed as one list to the key poll, which forgets a key left out. GUI thread only.
 void bindShortcuts(Program& program);
 
-// "设置快捷键…": asks for a combination in the capture dialog; one given is stored in the settings file and bound at
-// once.
+// "设置快捷键…": asks for a combination in the capture dialog, with every shortcut silent while it is open; one given
+// is stored in the settings file and bound at once.
 void askForButtonShortcut(Program& program, int button);
 
 // "清除快捷键": the stored combination goes, and its key is unbound.

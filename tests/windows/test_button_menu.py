@@ -242,11 +242,15 @@ class ButtonMenuTest(unittest.TestCase):
         outcomes = []
         for combination in keys:
             key_press(combination)
-            time.sleep(0.4)
             shot = os.path.join(self.folder, f"shortcut-{combination}.png")
-            run("/usr/bin/import", "-window", "root", shot)
             left, top, w, h = REFUSAL_AREA
-            refused = red_pixels(shot, f"{w}x{h}+{client[0] + left}+{client[1] + top}") > 20
+
+            def refusal_shown():
+                run("/usr/bin/import", "-window", "root", shot)
+                return red_pixels(shot, f"{w}x{h}+{client[0] + left}+{client[1] + top}") > 20
+
+            # Looked at until it shows, as a loaded machine may take a while to paint it.
+            refused = wait_for(refusal_shown, 1.5)
             run("xdotool", "mousemove", str(client[0] + SHORTCUT_OK[0]), str(client[1] + SHORTCUT_OK[1]), "click",
                 "1")
             taken = wait_for(lambda: not windows_titled("设置快捷键"), 1.0)
@@ -288,13 +292,17 @@ class ButtonMenuTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: not windows_titled("设置快捷键"), 3), "Esc closes the dialog")
         self.assertNotIn("[快捷键]", settings_lines(p))
 
-        # F5 is taken by 段子笑声: refused, and "确定" does nothing; Ctrl+Alt+K is free and taken.
+        # F5 is taken by 段子笑声: refused, and "确定" does nothing; Ctrl+Alt+K is free and taken. Keys pressed into
+        # the dialog are its own: nothing plays meanwhile.
+        capture = Capture("sink1", 3)
         outcomes = self.set_shortcut(p, ["F5", "ctrl+alt+k"])
         self.assertEqual(outcomes, [("F5", True, False), ("ctrl+alt+k", False, True)])
+        self.assertLess(capture.peak(), 100, "F5 pressed into the capture dialog played its clip")
         self.assertIn("按钮7=Ctrl+Alt+K", settings_lines(p))
         self.assertEqual(settings_lines(p)[-2:], ["[快捷键]", "按钮7=Ctrl+Alt+K"])
         focus_by_click(pad)
         self.assert_tone(lambda: key_press("ctrl+alt+k"), "Ctrl+Alt+K while notepad has the keyboard")
+        self.assertGreater(self.heard(lambda: key_press("F5"))[0], 1000, "F5 plays again once the dialog is gone")
         self.assertEqual(p.close(), 0)
 
         p.start()
