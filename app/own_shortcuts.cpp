@@ -7,6 +7,22 @@
 
 namespace app {
 
+namespace {
+
+// Whether the user gave a combination. The dialog's keys are the answer, not shortcuts: the key poll fires nothing
+// while it is open (F10 would hide the window under it, a taken key would play its sound).
+bool answered(Program& program, ShortcutDialog& dialog)
+{
+    if (program.shortcuts)
+        program.shortcuts->setPaused(true);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (program.shortcuts)
+        program.shortcuts->setPaused(false);
+    return accepted;
+}
+
+} // namespace
+
 void bindShortcuts(Program& program)
 {
     if (!program.shortcuts)
@@ -52,7 +68,7 @@ void askForButtonShortcut(QWidget* parent, Program& program, int button)
             return QString::fromStdString(shortcutRefusal(program, button, combination));
         },
         parent);
-    if (dialog.exec() == QDialog::Accepted)
+    if (answered(program, dialog))
         setButtonShortcut(program, button, dialog.combination());
 }
 
@@ -76,7 +92,7 @@ void askForMuteShortcut(QWidget* parent, Program& program)
             return QString::fromStdString(muteShortcutRefusal(program, combination));
         },
         parent);
-    if (dialog.exec() == QDialog::Accepted)
+    if (answered(program, dialog))
         setMuteShortcut(program, dialog.combination());
 }
 

@@ -24,13 +24,14 @@ void askForButtonShortcut(Program& program, int button)
     // The keys pressed into the dialog are the user's answer: while it is open no shortcut fires (F10 would hide the
     // window under it, a taken key would play its sound).
     if (program.shortcuts)
-        program.shortcuts->bind({});
+        program.shortcuts->setPaused(true);
     const auto combination = askForShortcut(
         program.window->handle(), program.window->fonts(), buttonShortcutTitle(button),
         [&program, button](const hotkeys::KeyCombination& c) { return shortcutRefusal(program, button, c); });
-    if (combination)
-        storeButtonShortcut(program, button, *combination);
-    bindShortcuts(program);
+    if (program.shortcuts)
+        program.shortcuts->setPaused(false);
+    if (combination && storeButtonShortcut(program, button, *combination))
+        bindShortcuts(program);
 }
 
 void clearButtonShortcut(Program& program, int button)
