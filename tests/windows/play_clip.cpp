@@ -4,7 +4,8 @@
 // number its outputs differently in another process, so a description is looked up in this one. A .mp3 goes in from
 // memory (as the embedded clips do) unless "disk" is given; anything else by its path in UTF-8 (as an own sound does).
 // Prints "playing" once the stream runs; exit 1 when it does not. It ends as the board does, with its output still
-// open, so a clean exit with the device open is tested too.
+// open, so a clean exit with the device open is tested too. A crash ends it at once with status 3, its exception
+// named, rather than waiting for a debugger.
 #include "qlaudio.h"
 
 #include <windows.h>
@@ -46,6 +47,14 @@ std::string utf8Argument(int n)
     return utf8;
 }
 
+LONG WINAPI reportCrash(EXCEPTION_POINTERS* exception)
+{
+    std::fprintf(stderr, "play_clip: crashed with exception 0x%08lx\n", exception->ExceptionRecord->ExceptionCode);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,6 +63,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: play_clip DEVICE FILE [disk]\n");
         return 2;
     }
+    SetUnhandledExceptionFilter(reportCrash);
     const std::string output = argv[1];
     const int device =
         std::isdigit(static_cast<unsigned char>(output[0])) ? std::atoi(output.c_str()) : outputNamed(output);
