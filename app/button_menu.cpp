@@ -12,28 +12,11 @@
 
 namespace app {
 
-std::vector<ButtonMenuItem> buttonMenuItems(int button, const ButtonMenuHooks& hooks)
-{
-    auto holds = [button](const std::function<bool(int)>& test) { return test && test(button); };
-    auto item = [button](const char* text, const std::function<void(int)>& hook, bool applies) {
-        ButtonMenuItem entry{QString::fromUtf8(text), hook && applies, {}};
-        if (entry.enabled)
-            entry.run = [hook, button] { hook(button); };
-        return entry;
-    };
-    return {
-        item("更换音效…", hooks.chooseSound, true),
-        item("恢复默认音效", hooks.restoreSound, holds(hooks.hasOwnSound)),
-        item("设置快捷键…", hooks.setShortcut, true),
-        item("清除快捷键", hooks.clearShortcut, holds(hooks.hasOwnShortcut)),
-    };
-}
-
 QMenu* buildButtonMenu(int button, const ButtonMenuHooks& hooks, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     for (ButtonMenuItem& entry : buttonMenuItems(button, hooks)) {
-        QAction* action = menu->addAction(entry.text);
+        QAction* action = menu->addAction(QString::fromStdString(entry.text));
         action->setEnabled(entry.enabled);
         // Queued: a hook may open a dialog of its own, and the menu that triggered it is deleted once it closes.
         if (entry.run)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "own_sounds.h"
 
+#include "button_sound.h"
 #include "clip_catalogue.h"
 #include "desktop_keys.h"
 #include "gui_thread.h"
@@ -24,7 +25,10 @@ namespace app {
 
 namespace {
 
-QString fileName(const std::filesystem::path& path) { return QString::fromStdString(path.filename().string()); }
+QString fileName(const std::filesystem::path& path)
+{
+    return QString::fromStdString(playback::utf8Path(path.filename()));
+}
 
 // Text for a label or tooltip that shows whatever a file's name holds: a name such as "<b>x</b>.wav" would otherwise
 // be taken for markup.
@@ -36,10 +40,9 @@ QString literally(const QString& text)
 // The usual refusal: a message box over the window naming what was refused and why; nothing changes.
 void refuseOwnSound(MainWindow& window, const QString& name, playback::SoundFileProblem problem)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("无法更换音效"),
-                                QStringLiteral("“%1”：%2。按钮的音效没有更换。")
-                                    .arg(name, QString::fromStdString(playback::soundFileProblemText(problem))),
-                                QMessageBox::Ok, &window);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QString::fromUtf8(kOwnSoundRefusalTitle),
+                        QString::fromStdString(ownSoundRefusal(name.toStdString(), problem)), QMessageBox::Ok, &window);
     box->setObjectName(QStringLiteral("音效提示"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -83,7 +86,7 @@ protected:
             auto* drop = static_cast<QDropEvent*>(event);
             if (const auto url = droppedFile(drop->mimeData())) {
                 drop->acceptProposedAction();
-                const std::filesystem::path file(url->toLocalFile().toStdString());
+                const std::filesystem::path file = playback::pathFromUtf8(url->toLocalFile().toStdString());
                 if (file.is_absolute())
                     applyOwnSound(m_window, m_program, m_button, file);
                 else
@@ -143,12 +146,7 @@ void sayWhenSilent(QPushButton& control, Program& program, int button, int wait)
 
 QString soundButtonTooltip(const std::optional<std::filesystem::path>& ownSound, playback::SoundFileProblem problem)
 {
-    if (!ownSound)
-        return {};
-    if (problem == playback::SoundFileProblem::None)
-        return literally(fileName(*ownSound));
-    return literally(QStringLiteral("%1\n%2，这个按钮暂时不发声")
-                         .arg(fileName(*ownSound), QString::fromStdString(playback::soundFileProblemText(problem))));
+    return literally(QString::fromStdString(ownSoundTooltip(ownSound, problem)));
 }
 
 QString soundFileFilter()
@@ -166,10 +164,10 @@ void chooseOwnSound(MainWindow& window, Program& program, int button)
     dialog->setNameFilter(soundFileFilter());
     if (program.buttonSounds) {
         if (const auto own = program.buttonSounds->ownSound(button))
-            dialog->setDirectory(QString::fromStdString(own->parent_path().string()));
+            dialog->setDirectory(QString::fromStdString(playback::utf8Path(own->parent_path())));
     }
     QObject::connect(dialog, &QFileDialog::fileSelected, &window, [&window, &program, button](const QString& file) {
-        applyOwnSound(window, program, button, std::filesystem::path(file.toStdString()));
+        applyOwnSound(window, program, button, playback::pathFromUtf8(file.toStdString()));
     });
     dialog->open();
 }
@@ -228,7 +226,7 @@ void awaitOwnSound(MainWindow& window, Program& program, int button)
 QString ownSoundFile(const Program& program, int button)
 {
     const auto own = program.buttonSounds ? program.buttonSounds->ownSound(button) : std::nullopt;
-    return own ? QString::fromStdString(own->string()) : QString();
+    return own ? QString::fromStdString(playback::utf8Path(*own)) : QString();
 }
 
 void setUpOwnSounds(MainWindow& window, Program& program)

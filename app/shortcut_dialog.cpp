@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shortcut_dialog.h"
 
+#include "key_combination_qt.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>

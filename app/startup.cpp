@@ -3,6 +3,7 @@
 
 #include "asset_store.h"
 #include "board_microphone.h"
+#include "button_sound.h"
 #include "combo_device_list.h"
 #include "contact_info.h"
 #include "decor_wiring.h"
@@ -87,19 +88,7 @@ void playSoundButton(Program& program, int clipId)
     // since the shortcuts are registered by those steps.
     if (!program.audioOpened && QThread::currentThread() == QCoreApplication::instance()->thread())
         finishStartup(program);
-    if (program.buttonSounds) {
-        if (const auto own = program.buttonSounds->ownSound(clipId)) {
-            if (program.ownSoundAsked)
-                program.ownSoundAsked(clipId);
-            // The file is opened aside; the answer goes to the callback as it is now, whatever becomes of program.
-            program.player->playFile(own->string(), [played = program.ownSoundPlayed, clipId](bool opened) {
-                if (played)
-                    played(clipId, opened);
-            });
-            return;
-        }
-    }
-    playButtonClip(program, clipId);
+    playButtonSound(program, clipId);
 }
 
 void stopButtonClicked(Program& program) { stopPlayback(program); }
@@ -254,9 +243,8 @@ void finishStartup(Program& program)
     actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
     actions.stop = [&program] { stopButtonClicked(program); };
     // The desktop shows the key beside a shortcut's description itself: captions without their key.
-    program.fixedShortcuts =
-        hotkeys::shortcutList(actions, [](int clipId) { return buttonCaption(clipId).toStdString(); });
-    loadButtonShortcuts(program);
+    program.fixedShortcuts = hotkeys::shortcutList(actions, buttonCaption);
+    loadOwnShortcuts(program);
     bindShortcuts(program);
 
     // 10, 11. The output devices (the first call into the audio library, which loads it) and the stored device.

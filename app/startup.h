@@ -34,15 +34,8 @@ struct Program : SoundBoard {
     // keyboard's display connection or asking the desktop's portal then stays off the window's way to the screen.
     std::function<std::unique_ptr<hotkeys::ShortcutService>()> makeShortcuts;
     AddressOpener* opener = nullptr;
-    playback::ButtonSounds* buttonSounds = nullptr;  // the user's own sounds on buttons; none: built-in clips only
-    playback::BoardMicrophone* microphone = nullptr; // the board's own microphone; none: this run has none
-    // Told on the clicking thread when a button's own sound file is asked to play, before it is opened.
-    std::function<void(int button)> ownSoundAsked;
-    // Told on the opening thread once the file has answered: whether the library made a stream of it.
-    std::function<void(int button, bool opened)> ownSoundPlayed;
+    playback::BoardMicrophone* microphone = nullptr;     // the board's own microphone; none: this run has none
     std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4-F10, bound with the buttons' own (see own_shortcuts.h)
-    hotkeys::ButtonShortcuts buttonShortcuts;            // the sound buttons' own shortcuts
-    hotkeys::KeyCombination muteShortcut;                // the microphone's mute; none until the user gives one
     hotkeys::DesktopKeys desktopKeys; // the keys a desktop gave them (none while no desktop has a say). GUI thread only
     // The shortcuts are registered and the output device is open (start-up's last steps, which wait for the window's
     // first paint). GUI thread only.

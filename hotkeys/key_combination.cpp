@@ -9,51 +9,22 @@ namespace hotkeys {
 
 namespace {
 
-// A key a shortcut may use: its virtual key, its name in the text form, and the Qt key that names it. A key may
-// have several rows; the first row of a virtual key gives its name.
+// The named keys a shortcut may use besides letters, digits and F1-F24: their virtual key and their name in the text
+// form.
 struct KeyRow {
     std::int32_t virtualKey;
     std::string_view name;
-    int qtKey;
-    bool keypad; // matched only with Qt::KeypadModifier (and rows without it only without it)
 };
 
 // clang-format off
 constexpr KeyRow kNamedKeys[] = {
-    {0x08, "Backspace", Qt::Key_Backspace, false}, {0x09, "Tab", Qt::Key_Tab, false},
-    {0x09, "Tab", Qt::Key_Backtab, false}, {0x0D, "Return", Qt::Key_Return, false},
-    {0x0D, "Return", Qt::Key_Enter, true}, {0x13, "Pause", Qt::Key_Pause, false},
-    {0x20, "Space", Qt::Key_Space, false}, {0x21, "PgUp", Qt::Key_PageUp, false},
-    {0x22, "PgDown", Qt::Key_PageDown, false}, {0x23, "End", Qt::Key_End, false},
-    {0x24, "Home", Qt::Key_Home, false}, {0x25, "Left", Qt::Key_Left, false}, {0x26, "Up", Qt::Key_Up, false},
-    {0x27, "Right", Qt::Key_Right, false}, {0x28, "Down", Qt::Key_Down, false},
-    {0x2C, "Print", Qt::Key_Print, false}, {0x2D, "Ins", Qt::Key_Insert, false},
-    {0x2E, "Del", Qt::Key_Delete, false}, {0x5D, "Menu", Qt::Key_Menu, false},
-    // The keypad: its digits with NumLock on, and the same keys with NumLock off, as the poll counts them.
-    {0x6A, "Num*", Qt::Key_Asterisk, true}, {0x6B, "Num+", Qt::Key_Plus, true},
-    {0x6D, "Num-", Qt::Key_Minus, true}, {0x6E, "Num.", Qt::Key_Period, true}, {0x6E, "Num.", Qt::Key_Comma, true},
-    {0x6E, "Num.", Qt::Key_Delete, true}, {0x6F, "Num/", Qt::Key_Slash, true},
-    {0x60, "Num0", Qt::Key_Insert, true}, {0x61, "Num1", Qt::Key_End, true}, {0x62, "Num2", Qt::Key_Down, true},
-    {0x63, "Num3", Qt::Key_PageDown, true}, {0x64, "Num4", Qt::Key_Left, true},
-    {0x65, "Num5", Qt::Key_Clear, true}, {0x66, "Num6", Qt::Key_Right, true}, {0x67, "Num7", Qt::Key_Home, true},
-    {0x68, "Num8", Qt::Key_Up, true}, {0x69, "Num9", Qt::Key_PageUp, true},
-    // Punctuation keys by their unshifted symbol, then by their shifted one (US layout).
-    {0xBA, ";", Qt::Key_Semicolon, false}, {0xBB, "=", Qt::Key_Equal, false}, {0xBC, ",", Qt::Key_Comma, false},
-    {0xBD, "-", Qt::Key_Minus, false}, {0xBE, ".", Qt::Key_Period, false}, {0xBF, "/", Qt::Key_Slash, false},
-    {0xC0, "`", Qt::Key_QuoteLeft, false}, {0xDB, "[", Qt::Key_BracketLeft, false},
-    {0xDC, "\\", Qt::Key_Backslash, false}, {0xDD, "]", Qt::Key_BracketRight, false},
-    {0xDE, "'", Qt::Key_Apostrophe, false},
-    {0xBA, ";", Qt::Key_Colon, false}, {0xBB, "=", Qt::Key_Plus, false}, {0xBC, ",", Qt::Key_Less, false},
-    {0xBD, "-", Qt::Key_Underscore, false}, {0xBE, ".", Qt::Key_Greater, false},
-    {0xBF, "/", Qt::Key_Question, false}, {0xC0, "`", Qt::Key_AsciiTilde, false},
-    {0xDB, "[", Qt::Key_BraceLeft, false}, {0xDC, "\\", Qt::Key_Bar, false},
-    {0xDD, "]", Qt::Key_BraceRight, false}, {0xDE, "'", Qt::Key_QuoteDbl, false},
-    // The digit keys by their shifted symbols (US layout).
-    {'1', "1", Qt::Key_Exclam, false}, {'2', "2", Qt::Key_At, false}, {'3', "3", Qt::Key_NumberSign, false},
-    {'4', "4", Qt::Key_Dollar, false}, {'5', "5", Qt::Key_Percent, false},
-    {'6', "6", Qt::Key_AsciiCircum, false}, {'7', "7", Qt::Key_Ampersand, false},
-    {'8', "8", Qt::Key_Asterisk, false}, {'9', "9", Qt::Key_ParenLeft, false},
-    {'0', "0", Qt::Key_ParenRight, false},
+    {0x08, "Backspace"}, {0x09, "Tab"}, {0x0D, "Return"}, {0x13, "Pause"}, {0x20, "Space"}, {0x21, "PgUp"},
+    {0x22, "PgDown"}, {0x23, "End"}, {0x24, "Home"}, {0x25, "Left"}, {0x26, "Up"}, {0x27, "Right"}, {0x28, "Down"},
+    {0x2C, "Print"}, {0x2D, "Ins"}, {0x2E, "Del"}, {0x5D, "Menu"}, {0x6A, "Num*"}, {0x6B, "Num+"}, {0x6D, "Num-"},
+    {0x6E, "Num."}, {0x6F, "Num/"}, {0x60, "Num0"}, {0x61, "Num1"}, {0x62, "Num2"}, {0x63, "Num3"}, {0x64, "Num4"},
+    {0x65, "Num5"}, {0x66, "Num6"}, {0x67, "Num7"}, {0x68, "Num8"}, {0x69, "Num9"}, {0xBA, ";"}, {0xBB, "="},
+    {0xBC, ","}, {0xBD, "-"}, {0xBE, "."}, {0xBF, "/"}, {0xC0, "`"}, {0xDB, "["}, {0xDC, "\\"}, {0xDD, "]"},
+    {0xDE, "'"},
 };
 // clang-format on
 
@@ -116,68 +87,7 @@ std::int32_t keyFromName(std::string_view name)
 
 } // namespace
 
-bool isModifierKey(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_Mode_switch:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
-    }
-}
-
-KeyCombination combinationFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers)
-{
-    KeyCombination combination;
-    combination.modifiers =
-        (modifiers & Qt::AltModifier ? kModAlt : 0) | (modifiers & Qt::ControlModifier ? kModCtrl : 0) |
-        (modifiers & Qt::ShiftModifier ? kModShift : 0) | (modifiers & Qt::MetaModifier ? kModWin : 0);
-    // A modifier key's own press may not count itself among the modifiers held (X reports the state before it).
-    switch (qtKey) {
-    case Qt::Key_Control:
-        combination.modifiers |= kModCtrl;
-        break;
-    case Qt::Key_Alt:
-        combination.modifiers |= kModAlt;
-        break;
-    case Qt::Key_Shift:
-        combination.modifiers |= kModShift;
-        break;
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-        combination.modifiers |= kModWin;
-        break;
-    default:
-        break;
-    }
-    const bool keypad = modifiers & Qt::KeypadModifier;
-    if (keypad && qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-        combination.virtualKey = 0x60 + (qtKey - Qt::Key_0);
-    else if (!keypad && ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)))
-        combination.virtualKey = qtKey; // Qt's letters and digits are their ASCII codes, as are the virtual keys
-    else if (qtKey >= Qt::Key_F1 && qtKey < Qt::Key_F1 + kFunctionKeys)
-        combination.virtualKey = kVkF1 + (qtKey - Qt::Key_F1);
-    else
-        for (const KeyRow& row : kNamedKeys)
-            if (row.qtKey == qtKey && row.keypad == keypad) {
-                combination.virtualKey = row.virtualKey;
-                break;
-            }
-    return combination;
-}
+bool isShortcutKey(std::int32_t virtualKey) { return !keyName(virtualKey).empty(); }
 
 std::string combinationText(const KeyCombination& combination)
 {

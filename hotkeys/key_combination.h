@@ -3,8 +3,6 @@
 
 #include "shortcut_bindings.h"
 
-#include <QtCore/qnamespace.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,14 +22,8 @@ struct KeyCombination {
     bool operator==(const KeyCombination&) const = default;
 };
 
-// Alt, AltGr, Ctrl, Shift, the Win keys and the lock keys: held with a key, never a key of their own.
-bool isModifierKey(int qtKey);
-
-// The combination a key event names: Qt's key and modifiers to a virtual key and a mask. The virtual key is 0 when
-// the key cannot be a shortcut (a modifier alone, Esc, a key this table does not know); the mask is filled anyway.
-// Keypad keys are told apart by Qt::KeypadModifier; the symbols of a shifted digit or punctuation key (US layout,
-// "!" for Shift+1) name their key, as the keyboard poll sees the key and not the symbol.
-KeyCombination combinationFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers);
+// Whether a virtual key can be a shortcut's key: letters, digits, F1-F24 and the named keys of the text form.
+bool isShortcutKey(std::int32_t virtualKey);
 
 // "Ctrl+Alt+Shift+Win+K": the form stored in the settings file and shown to the user; empty for no key.
 std::string combinationText(const KeyCombination& combination);

@@ -38,7 +38,13 @@ PollShortcutService::PollShortcutService(std::unique_ptr<KeyboardState> keyboard
 
 void PollShortcutService::bind(const std::vector<GlobalShortcut>& shortcuts)
 {
-    std::vector<std::int32_t> bound = registerShortcuts(m_table, shortcuts);
+    std::vector<GlobalShortcut> pausable = shortcuts;
+    for (GlobalShortcut& shortcut : pausable)
+        shortcut.action = [action = std::move(shortcut.action), paused = m_paused] {
+            if (!paused->load())
+                action();
+        };
+    std::vector<std::int32_t> bound = registerShortcuts(m_table, pausable);
     for (std::int32_t id : m_bound)
         if (std::find(bound.begin(), bound.end(), id) == bound.end())
             m_table.unregisterHotkey(id);

@@ -3,6 +3,7 @@
 
 #include "hotkey_table.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,6 +38,9 @@ public:
     // Told on the service's thread after each bind the desktop answered and whenever the desktop changes a key. Only
     // a service whose desktop has the last word on the keys tells anything; a key poll's keys are the ones asked for.
     virtual void setKeysListener(std::function<void(const DesktopKeys&)> listener) { (void)listener; }
+    // While paused, the program's own key poll fires nothing: a dialog that asks the user for a key is being
+    // answered, and its keys are the answer. A desktop that owns the keyboard keeps its shortcuts working.
+    virtual void setPaused(bool paused) { (void)paused; }
 };
 
 // The trigger text of the shortcuts convention the portal uses ("F5", "CTRL+SHIFT+a"), or "" for a key it has no
@@ -51,9 +55,12 @@ public:
     PollShortcutService(std::unique_ptr<KeyboardState> keyboard, PollTimerFactory& timers,
                         ActionLauncher* launcher = nullptr);
     void bind(const std::vector<GlobalShortcut>& shortcuts) override;
+    void setPaused(bool paused) override { m_paused->store(paused); }
     const HotkeyTable& table() const { return m_table; }
 
 private:
+    // Shared with the bound actions, which run on threads of their own.
+    std::shared_ptr<std::atomic<bool>> m_paused = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<KeyboardState> m_keyboard;
     HotkeyTable m_table;
     std::vector<std::int32_t> m_bound; // the entries of the last bind()

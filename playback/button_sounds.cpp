@@ -3,47 +3,15 @@
 
 #include "ini_file.h"
 
-#include <sndfile.h>
-
-#include <array>
-#include <cerrno>
 #include <condition_variable>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace playback {
 
 std::string buttonSoundKey(int button) { return "按钮" + std::to_string(button); }
-
-SoundFileProblem checkSoundFile(const std::filesystem::path& file)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? SoundFileProblem::Missing : SoundFileProblem::Unreadable;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return S_ISDIR(info.st_mode) ? SoundFileProblem::NotAudio : SoundFileProblem::Unreadable;
-    }
-    // By descriptor, as the audio library opens it: the contents decide, never the name.
-    SF_INFO format{};
-    SNDFILE* sound = sf_open_fd(fd, SFM_READ, &format, SF_TRUE);
-    if (!sound) {
-        const bool unreadable = sf_error(nullptr) == SF_ERR_SYSTEM;
-        ::close(fd);
-        return unreadable ? SoundFileProblem::Unreadable : SoundFileProblem::NotAudio;
-    }
-    std::array<float, 256> samples{};
-    const bool hasSamples = format.channels > 0 && format.channels <= 256 &&
-                            sf_readf_float(sound, samples.data(), 256 / format.channels) > 0;
-    sf_close(sound);
-    return hasSamples ? SoundFileProblem::None : SoundFileProblem::NotAudio;
-}
 
 namespace {
 
@@ -132,7 +100,7 @@ void ButtonSounds::load(int buttonCount)
     for (int button = 1; button <= buttonCount; ++button) {
         const std::string path = readIniValue(m_settingsFile, kButtonSoundsSection, buttonSoundKey(button));
         if (!path.empty())
-            sounds.emplace(button, std::filesystem::path(path));
+            sounds.emplace(button, pathFromUtf8(path));
     }
     std::lock_guard lock(m_mutex);
     m_sounds = std::move(sounds);
@@ -153,7 +121,8 @@ SoundFileProblem ButtonSounds::choose(int button, const std::filesystem::path& f
     if (problem != SoundFileProblem::None)
         return problem;
     std::lock_guard lock(m_mutex);
-    writeIniValue(m_settingsFile, kButtonSoundsSection, buttonSoundKey(button), absolute.string(), ValueEncoding::Utf8);
+    writeIniValue(m_settingsFile, kButtonSoundsSection, buttonSoundKey(button), utf8Path(absolute),
+                  ValueEncoding::Utf8);
     m_sounds[button] = absolute;
     return SoundFileProblem::None;
 }

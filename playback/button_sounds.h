@@ -8,8 +8,21 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace playback {
+
+// A path as UTF-8 bytes, the form the settings file and the audio library take, and back. On Linux the bytes stay as
+// they are; on Windows the wide path is converted (a narrow path there would be in the local code page).
+inline std::string utf8Path(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+inline std::filesystem::path pathFromUtf8(std::string_view utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 // The settings file's section that holds the sound files the user put on buttons, one "按钮7=/path" line each (the
 // path as UTF-8 bytes).
@@ -20,8 +33,9 @@ std::string buttonSoundKey(int button);
 
 enum class SoundFileProblem { None, Missing, Unreadable, NotAudio, NotAnswering };
 
-// Whether file can be played, judged by its contents as the audio library judges them (libsndfile): a regular,
-// readable file that opens as audio and yields samples. Waits as long as the file's disk does.
+// Whether file can be played, judged by its contents with the decoders the audio library plays it with (libsndfile
+// on Linux, its own WAV and MP3 decoders on Windows): a regular, readable file that opens as audio and yields
+// samples. Waits as long as the file's disk does.
 SoundFileProblem checkSoundFile(const std::filesystem::path& file);
 
 // checkSoundFile on a thread of its own, so that a disk that stops answering holds up no caller; answer(problem)

@@ -11,12 +11,12 @@ test=(xvfb xdotool x11-utils xterm trayer imagemagick dbus pipewire pipewire-bin
       pulseaudio-utils sox libsox-fmt-all python3 python3-numpy mpg123 lame vorbis-tools opus-tools flac zbar-tools
       desktop-file-utils appstream xdg-desktop-portal python3-dbus python3-gi weston qt6-wayland libxml2-utils
       sway waybar grim xwayland x11-xserver-utils xdg-desktop-portal-kde libkf5globalaccel-bin
-      gnome-shell mutter gnome-settings-daemon dconf-cli gir1.2-mutter-11 zenity)
+      gnome-shell mutter gnome-settings-daemon dconf-cli gir1.2-mutter-11 zenity ccache)
 assets=(sox lame espeak-ng qrencode python3-numpy mpg123 imagemagick)
 bench=(libsdl2-mixer-dev libglib2.0-bin libpipewire-0.3-dev libxdamage-dev)
 fuzz=(clang libclang-rt-14-dev)
 windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools nsis wine wine64 fonts-wine fonts-wqy-zenhei locales zip
-         dpkg-dev googletest xvfb xdotool x11-utils imagemagick trayer)
+         dpkg-dev googletest xvfb xdotool x11-utils imagemagick trayer xclip lame)
 
 wanted=("${build[@]}")
 source_packages=0

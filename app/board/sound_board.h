@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "key_combination.h"
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace playback {
 class AudioApi;
+class ButtonSounds;
 class DeviceListView;
 class Player;
 } // namespace playback
@@ -20,6 +24,13 @@ struct SoundBoard {
     playback::Player* player = nullptr;
     std::filesystem::path libraryFile;
     std::filesystem::path settingsFile;
+    playback::ButtonSounds* buttonSounds = nullptr; // the user's own sounds on buttons (button_sound.h); none: clips
+    // Told on the playing thread when a button's own sound file is asked to play, before it is opened.
+    std::function<void(int button)> ownSoundAsked;
+    // Told on the opening thread once the file has answered: whether the library made a stream of it.
+    std::function<void(int button, bool opened)> ownSoundPlayed;
+    hotkeys::ButtonShortcuts buttonShortcuts; // the sound buttons' own shortcuts (button_shortcuts.h)
+    hotkeys::KeyCombination muteShortcut;     // the microphone's mute; none until the user gives one
 };
 
 inline constexpr float kStartupVolume = 1.0f;

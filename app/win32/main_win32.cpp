@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Windows program: the board in a plain Win32 window built from the window description.
 #include "audio_library_loader.h"
+#include "button_sounds.h"
 #include "keyboard_backend.h"
 #include "player.h"
 #include "poll_timer_win32.h"
@@ -19,10 +20,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     program->settingsFile = playback::settingsFilePath();
     program->audio = new playback::LoadedAudioLibrary(program->libraryFile, &reportLibraryFailure);
     program->player = new playback::Player(*program->audio);
+    program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
     program->opener = new ShellAddressOpener;
-    static auto* const keyboard = hotkeys::createKeyboardState().release();
     static auto* const pollTimers = new hotkeys::Win32PollTimerFactory;
-    program->hotkeys = new hotkeys::HotkeyTable(keyboard, *pollTimers);
+    program->shortcuts = new hotkeys::PollShortcutService(hotkeys::createKeyboardState(), *pollTimers);
 
     auto* const window = new MainWindow(windowEvents(*program));
     program->window = window;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "main_window_win32.h"
 
+#include "gui_thread_win32.h"
 #include "styled_button_win32.h"
 #include "wide_text.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <cstring>
 
@@ -378,6 +380,23 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
+    case WM_CONTEXTMENU: {
+        // A control passes its right click up as this, naming itself in wParam.
+        const ControlDescription* d = descriptionOf(reinterpret_cast<HWND>(wParam));
+        if (!d || d->clipId == 0 || !m_events.soundButtonMenu)
+            break;
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (lParam == -1) { // from the keyboard (Shift+F10, the menu key): at the button's middle
+            RECT box;
+            GetWindowRect(reinterpret_cast<HWND>(wParam), &box);
+            at = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        }
+        m_events.soundButtonMenu(d->clipId, at);
+        return 0;
+    }
+    case kRunOnWindowThread:
+        runPosted(lParam);
+        return 0;
     case WM_MOUSEMOVE:
         // Only the bare surface: a control under the pointer takes the move itself.
         if (m_events.surfaceMouseMoved)

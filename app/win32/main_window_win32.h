@@ -21,14 +21,16 @@ inline constexpr UINT kToggleVisibleMessage = WM_APP + 1;
 // the GUI thread.
 struct WindowEvents {
     std::function<void(int clipId)> soundButton; // 按钮1 to 按钮90
-    std::function<void()> stop;                  // 超级按钮1
-    std::function<void(int position)> slider;    // 滑块条1, a position the user made
-    std::function<void()> outputPicked;          // 组合框1, the user's confirmed pick
-    std::function<void()> webLinks;              // 超级按钮2, 超级按钮3
-    std::function<void()> surfaceMouseMoved;     // the pointer over the window's bare surface
-    std::function<void()> toggleVisible;         // 按钮91, F10 and the tray icon
-    std::function<void()> closing;               // the close request, never refused
-    std::function<void()> destroyed;             // the window is going: its tray icon goes with it
+    // A sound button's context menu asked for (a right click, Shift+F10), to open at that point of the screen.
+    std::function<void(int clipId, POINT screen)> soundButtonMenu;
+    std::function<void()> stop;               // 超级按钮1
+    std::function<void(int position)> slider; // 滑块条1, a position the user made
+    std::function<void()> outputPicked;       // 组合框1, the user's confirmed pick
+    std::function<void()> webLinks;           // 超级按钮2, 超级按钮3
+    std::function<void()> surfaceMouseMoved;  // the pointer over the window's bare surface
+    std::function<void()> toggleVisible;      // 按钮91, F10 and the tray icon
+    std::function<void()> closing;            // the close request, never refused
+    std::function<void()> destroyed;          // the window is going: its tray icon goes with it
 };
 
 // Makes a control of a kind the window does not make itself (picture boxes, transparent labels: the decorations').

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "startup_win32.h"
 
+#include "button_menu_win32.h"
+#include "button_shortcuts.h"
+#include "button_sound.h"
 #include "contact_info.h"
-#include "hotkey_table.h"
+#include "gui_thread_win32.h"
+#include "own_shortcuts_win32.h"
 #include "shortcut_bindings.h"
 #include "visibility_win32.h"
 #include "wide_text.h"
@@ -21,10 +25,33 @@ constexpr const char* kContactTicker = "透明标签3";
 
 } // namespace
 
+ButtonMenuHooks buttonMenuHooks(Program& program)
+{
+    ButtonMenuHooks hooks;
+    hooks.setShortcut = [&program](int button) { askForButtonShortcut(program, button); };
+    hooks.clearShortcut = [&program](int button) { clearButtonShortcut(program, button); };
+    hooks.hasOwnShortcut = [&program](int button) { return program.buttonShortcuts.contains(button); };
+    if (program.buttonSounds) {
+        hooks.chooseSound = [&program](int button) {
+            if (program.ownSounds)
+                program.ownSounds->choose(button);
+        };
+        hooks.restoreSound = [&program](int button) {
+            if (program.ownSounds)
+                program.ownSounds->restore(button);
+        };
+        hooks.hasOwnSound = [&program](int button) { return program.buttonSounds->ownSound(button).has_value(); };
+    }
+    return hooks;
+}
+
 WindowEvents windowEvents(Program& program)
 {
     WindowEvents events;
-    events.soundButton = [&program](int clipId) { playButtonClip(program, clipId); };
+    events.soundButton = [&program](int clipId) { playButtonSound(program, clipId); };
+    events.soundButtonMenu = [&program](int clipId, POINT at) {
+        showButtonMenu(program.window->handle(), clipId, at, buttonMenuHooks(program));
+    };
     events.stop = [&program] { stopPlayback(program); };
     events.slider = [&program](int position) { applySliderVolume(program, position); };
     events.outputPicked = [&program] {
@@ -45,6 +72,7 @@ WindowEvents windowEvents(Program& program)
         // The icon leaves the notification area, and the clock and animations stop, with the window.
         program.trayIcon.reset();
         program.decorations.reset();
+        program.ownSounds.reset();
     };
     return events;
 }
@@ -58,15 +86,31 @@ void onMainWindowReady(Program& program)
     // 2, 3. The library file beside the program: written only when missing, then marked hidden.
     installLibraryFile(program);
 
-    // 4. The seven shortcuts; the first registration starts the 10 ms key poll, which runs inside this thread's
-    // message loop, so no shortcut fires before this sequence has ended.
+    // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; the first registration
+    // starts the 10 ms key poll, which runs inside this thread's message loop, so no shortcut fires before this
+    // sequence has ended. A shortcut plays on a thread of its own and a file answers on another: the button's tooltip
+    // follows on this thread.
     hotkeys::ShortcutActions actions;
     HWND handle = window.handle();
     actions.toggleWindow = [handle] { toggleWindowVisible(handle); };
-    actions.playClip = [&program](int clipId) { playButtonClip(program, clipId); };
+    actions.playClip = [&program](int clipId) { playButtonSound(program, clipId); };
     actions.stop = [&program] { stopPlayback(program); };
-    if (program.hotkeys)
-        hotkeys::registerShortcutBindings(*program.hotkeys, actions);
+    program.fixedShortcuts = hotkeys::shortcutList(actions, buttonCaption);
+    program.ownSounds = std::make_unique<OwnSoundButtons>(program);
+    program.ownSoundAsked = [&program, handle](int button) {
+        postToWindowThread(handle, [&program, button] {
+            if (program.ownSounds)
+                program.ownSounds->await(button);
+        });
+    };
+    program.ownSoundPlayed = [&program, handle](int button, bool opened) {
+        postToWindowThread(handle, [&program, button, opened] {
+            if (program.ownSounds)
+                program.ownSounds->refresh(button, opened);
+        });
+    };
+    loadOwnShortcuts(program);
+    bindShortcuts(program);
 
     // 5. The skin: the Windows controls keep the system's own look.
 

@@ -23,7 +23,7 @@ public:
 };
 
 // A sound file on disk (path in UTF-8), told by its contents; nullptr when it is missing, unreadable or not audio
-// that this platform's file decoder reads (libsndfile's formats on Linux, WAV on Windows).
+// that this platform's file decoder reads (libsndfile's formats on Linux, WAV and MP3 on Windows).
 std::unique_ptr<Decoder> openFileDecoder(const char* path);
 
 } // namespace qlaudio

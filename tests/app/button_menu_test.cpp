@@ -251,7 +251,7 @@ void ButtonMenuTest::itemsApply()
     const std::vector<ButtonMenuItem> items = buttonMenuItems(7, h);
     QStringList texts, states;
     for (const ButtonMenuItem& item : items) {
-        texts << item.text;
+        texts << QString::fromStdString(item.text);
         states << (item.enabled ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(bool(item.run), item.enabled);
         if (item.run)

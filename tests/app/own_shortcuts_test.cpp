@@ -309,8 +309,9 @@ void OwnShortcutsTest::dialogCaptures()
     Program program;
     program.buttonShortcuts[9] = {'J', hotkeys::kModCtrl | hotkeys::kModAlt};
     program.buttonShortcuts[7] = {'K', hotkeys::kModAlt};
-    ShortcutDialog dialog(QStringLiteral("按钮7 激烈掌声"),
-                          [&program](const KeyCombination& c) { return shortcutRefusal(program, 7, c); });
+    ShortcutDialog dialog(QStringLiteral("按钮7 激烈掌声"), [&program](const KeyCombination& c) {
+        return QString::fromStdString(shortcutRefusal(program, 7, c));
+    });
     dialog.open();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     type(&dialog, steps);
@@ -371,7 +372,7 @@ void OwnShortcutsTest::storedShortcutsAreBoundAtStartAndBadOnesLeftInTheFile()
     const std::string settings = kSettings + gbk("[快捷键]\r\n按钮7=ctrl+alt+k\r\n按钮8=Ctrl+Alt+Bogus\r\n按钮9=F5\r\n"
                                                  "按钮10=Alt+Ctrl+K\r\n按钮11=Shift+Num7\r\n按钮12=\r\n");
     Board board(settings);
-    std::string errors = stderrOf([&] { loadButtonShortcuts(board.program); });
+    std::string errors = stderrOf([&] { loadOwnShortcuts(board.program); });
     bindShortcuts(board.program);
 
     QCOMPARE(board.press({kVkCtrl, kVkAlt, 'K'}), board.click(7));
@@ -396,7 +397,7 @@ void OwnShortcutsTest::muteShortcutIsKeptBoundAndSharesNoKey()
     MuteOnlyMicrophone api;
     playback::BoardMicrophone mic(api, board.program.settingsFile);
     board.program.microphone = &mic;
-    const std::string errors = stderrOf([&] { loadButtonShortcuts(board.program); });
+    const std::string errors = stderrOf([&] { loadOwnShortcuts(board.program); });
     QVERIFY2(errors.find("麦克风静音=Ctrl+Alt+K ignored: Ctrl+Alt+K 已用于 按钮7") != std::string::npos,
              errors.c_str());
     QVERIFY(!board.program.muteShortcut.valid());
@@ -414,7 +415,7 @@ void OwnShortcutsTest::muteShortcutIsKeptBoundAndSharesNoKey()
 
     // A sound button cannot have the mute's key.
     QCOMPARE(shortcutRefusal(board.program, 8, hotkeys::parseCombination("Ctrl+Alt+M")),
-             QStringLiteral("Ctrl+Alt+M 已用于 麦克风静音/取消静音"));
+             std::string("Ctrl+Alt+M 已用于 麦克风静音/取消静音"));
 
     trayMenuHooks(board.window, board.program).clearMuteShortcut();
     board.press({kVkCtrl, kVkAlt, 'M'});

@@ -126,9 +126,13 @@ class OwnShortcuts(E2ETest):
         with open(self.typed, "rb") as f:
             self.assertIn(b"^K", f.read(), "the focused program received the key too")
 
-        # Taken: refused with its owner named, and the dialog waits for another combination.
+        # Taken: refused with its owner named, and the dialog waits for another combination. The keys pressed into
+        # it are its own: 按钮7's sound stays silent.
+        key_press("F4")
+        on_2 = Capture("sink2", 2.5)
         dialog = self.set_shortcut(BUTTON_8, "ctrl", "alt", "k")
         self.assertIsNotNone(dialog, "a taken combination leaves the dialog open")
+        self.assertFalse(loud(on_2.rms()), "a shortcut pressed into the capture dialog played its sound")
         chord("Escape")
         wait_window("设置快捷键", self.p.process.pid, present=False)
         self.assertNotIn("按钮8".encode("gbk"), read_bytes(self.p.settings))

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "key_combination.h"
+#include "key_combination_qt.h"
 
 #include <gtest/gtest.h>
 

@@ -41,6 +41,9 @@ std::string wav(std::uint32_t frames)
            data;
 }
 
+// An MP3 file of the audio library's test clips.
+std::string mp3() { return contents(QL_MP3_FIXTURE); }
+
 // 设置 and 通道 in GBK, as the Windows build writes them.
 const std::string kDeviceSection = "[\xC9\xE8\xD6\xC3]\r\n\xCD\xA8\xB5\xC0=2\r\n";
 
@@ -50,14 +53,18 @@ TEST(ButtonSounds, TellsAudioFromEverythingElse)
 {
     TestDirectory dir;
     struct Case {
-        const char* name;
+        const char* name;  // UTF-8
         std::string bytes; // written to the file unless it is "-" (no file) or "/" (a folder)
         SoundFileProblem expected;
     };
     const Case cases[] = {
         {"sound.wav", wav(800), SoundFileProblem::None},
         {"a wav named .txt.txt", wav(800), SoundFileProblem::None},
+        {"sound.mp3", mp3(), SoundFileProblem::None},
+        {"an mp3 named .wav.wav", mp3(), SoundFileProblem::None},
+        {"笑声 一.mp3", mp3(), SoundFileProblem::None},
         {"text.wav", "not a sound at all\n", SoundFileProblem::NotAudio},
+        {"text.mp3", "not a sound at all\n", SoundFileProblem::NotAudio},
         {"empty.mp3", "", SoundFileProblem::NotAudio},
         {"no frames.wav", wav(0), SoundFileProblem::NotAudio},
         {"folder.wav", "/", SoundFileProblem::NotAudio},
@@ -65,7 +72,7 @@ TEST(ButtonSounds, TellsAudioFromEverythingElse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path path = dir / c.name;
+        const fs::path path = dir.path() / playback::pathFromUtf8(c.name);
         if (c.bytes == "/")
             fs::create_directory(path);
         else if (c.bytes != "-")
@@ -82,7 +89,7 @@ TEST(ButtonSounds, ChoiceIsStoredInItsOwnSectionAndSurvivesARestart)
     const fs::path settings = dir / "配置.ini";
     const std::string before = "; mine\r\n" + kDeviceSection + "[other]\r\nx=1\r\n";
     store(settings, before);
-    const fs::path sound = dir / "笑声 1.wav";
+    const fs::path sound = dir.path() / playback::pathFromUtf8("笑声 1.wav");
     store(sound, wav(800));
     store(dir / "text.wav", "hello");
 
@@ -97,7 +104,8 @@ TEST(ButtonSounds, ChoiceIsStoredInItsOwnSectionAndSurvivesARestart)
     EXPECT_EQ(after.substr(0, before.size()), before);
     std::string section = "["; // appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "[" + std::string&&
     section.append(playback::utf8ToGbk("音效")).append("]\r\n").append(playback::utf8ToGbk("按钮7"));
-    EXPECT_EQ(after.substr(before.size()), section + "=" + sound.string() + "\r\n");
+    EXPECT_EQ(after.substr(before.size()), section + "=" + playback::utf8Path(sound) + "\r\n");
+    EXPECT_TRUE(after.ends_with("笑声 1.wav\r\n")) << after;
 
     playback::ButtonSounds restarted(settings);
     restarted.load(90);
@@ -124,5 +132,5 @@ TEST(ButtonSounds, EntryOfAFileThatWentAwayIsKept)
     restarted.load(90);
     EXPECT_EQ(restarted.ownSound(90), sound);
     EXPECT_EQ(playback::checkSoundFile(*restarted.ownSound(90)), SoundFileProblem::Missing);
-    EXPECT_NE(contents(settings).find(sound.string()), std::string::npos);
+    EXPECT_NE(contents(settings).find(playback::utf8Path(sound)), std::string::npos);
 }

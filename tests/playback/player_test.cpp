@@ -268,6 +268,13 @@ TEST(Player, FileThatAnswersLateNeverSoundsOverWhatCameSince)
 
 TEST(Player, ConcurrentActionsNeverLetTwoClipsSoundTogether)
 {
+#ifdef _WIN32
+    // Each file opens on a thread of its own, and under Wine a thread takes milliseconds to start: fewer rounds keep
+    // this within a minute there.
+    constexpr int kRounds = 400;
+#else
+    constexpr int kRounds = 2000;
+#endif
     PlayingTracker audio;
     Player player(audio);
     const TestClip clip(4);
@@ -275,7 +282,7 @@ TEST(Player, ConcurrentActionsNeverLetTwoClipsSoundTogether)
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             std::mt19937 random(static_cast<unsigned>(t));
-            for (int i = 0; i < 2000; ++i) {
+            for (int i = 0; i < kRounds; ++i) {
                 switch (random() % 4) {
                 case 0:
                     player.playClip(clip.blob());

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The Windows build's file decoder: RIFF WAVE files (PCM of 8, 16, 24 or 32 bits, or 32-bit float; mono or stereo),
-// mapped into memory and converted block by block, so a long file costs address space, not memory.
+// The Windows build's file decoder: a file read whole into memory and told by its contents. RIFF WAVE files (PCM of
+// 8, 16, 24 or 32 bits, or 32-bit float; mono or stereo) are converted block by block; anything else is tried as MP3.
 #include "decoder.h"
+#include "mp3_decoder.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,12 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr size_t kBlockFrames = 1024;
+// Files up to this size are read whole at open time, on the player's own thread, so that the audio callback never
+// waits for a disk, and a file that goes away while it plays (a USB stick pulled, a network share dropped, the file
+// cut short) plays on from memory. Far above any sound effect.
+constexpr uint64_t kReadWholeBytes = 64ull << 20;
+// A larger file is mapped, and its head asked in at open time in large reads.
+constexpr uint64_t kPrefetchBytes = 64ull << 20;
 
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
@@ -35,10 +43,12 @@ std::wstring toWide(const char* utf8)
     return wide;
 }
 
-// A read-only view of a whole file.
-class MappedFile {
+// The bytes of a whole file: read into memory, or mapped when larger than kReadWholeBytes. Only a mapped file still
+// carries the risks: a page not in memory stalls the audio callback until the disk answers, and a read of the mapping
+// after its disk went away raises EXCEPTION_IN_PAGE_ERROR, which ends the program.
+class FileBytes {
 public:
-    static std::unique_ptr<MappedFile> open(const char* utf8Path)
+    static std::unique_ptr<FileBytes> open(const char* utf8Path)
     {
         const std::wstring path = toWide(utf8Path);
         if (path.empty())
@@ -48,44 +58,81 @@ public:
         if (file == INVALID_HANDLE_VALUE)
             return nullptr;
         LARGE_INTEGER size{};
-        HANDLE mapping = nullptr;
-        const void* view = nullptr;
-        if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
-            mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        if (mapping)
-            view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-        CloseHandle(file);
-        if (!view) {
-            if (mapping)
-                CloseHandle(mapping);
-            return nullptr;
+        std::unique_ptr<FileBytes> bytes;
+        if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+            const auto length = static_cast<uint64_t>(size.QuadPart);
+            bytes = length <= kReadWholeBytes ? read(file, length) : map(file, length);
         }
-        return std::unique_ptr<MappedFile>(
-            new MappedFile(mapping, static_cast<const uint8_t*>(view), static_cast<uint64_t>(size.QuadPart)));
+        CloseHandle(file);
+        return bytes;
     }
-    ~MappedFile()
+    ~FileBytes()
     {
-        UnmapViewOfFile(m_data);
-        CloseHandle(m_mapping);
+        if (m_mapping) {
+            UnmapViewOfFile(m_data);
+            CloseHandle(m_mapping);
+        }
     }
     const uint8_t* data() const { return m_data; }
     uint64_t size() const { return m_size; }
 
 private:
-    MappedFile(HANDLE mapping, const uint8_t* data, uint64_t size) : m_mapping(mapping), m_data(data), m_size(size) {}
-    HANDLE m_mapping;
-    const uint8_t* m_data;
-    uint64_t m_size;
+    FileBytes() = default;
+
+    static std::unique_ptr<FileBytes> read(HANDLE file, uint64_t length)
+    {
+        std::unique_ptr<FileBytes> bytes(new FileBytes);
+        try {
+            bytes->m_buffer.resize(length);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        for (uint64_t at = 0; at < length;) {
+            DWORD got = 0;
+            const auto want = static_cast<DWORD>(std::min<uint64_t>(length - at, 1u << 20));
+            if (!ReadFile(file, bytes->m_buffer.data() + at, want, &got, nullptr) || got == 0)
+                return nullptr; // a read error, or the file was cut short meanwhile
+            at += got;
+        }
+        bytes->m_data = bytes->m_buffer.data();
+        bytes->m_size = length;
+        return bytes;
+    }
+
+    static std::unique_ptr<FileBytes> map(HANDLE file, uint64_t length)
+    {
+        HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        const void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
+        if (!view) {
+            if (mapping)
+                CloseHandle(mapping);
+            return nullptr;
+        }
+        WIN32_MEMORY_RANGE_ENTRY head{const_cast<void*>(view), static_cast<SIZE_T>(kPrefetchBytes)};
+        PrefetchVirtualMemory(GetCurrentProcess(), 1, &head, 0); // only a hint: the view reads the same without it
+        std::unique_ptr<FileBytes> bytes(new FileBytes);
+        bytes->m_mapping = mapping;
+        bytes->m_data = static_cast<const uint8_t*>(view);
+        bytes->m_size = length;
+        return bytes;
+    }
+
+    std::vector<uint8_t> m_buffer;
+    HANDLE m_mapping = nullptr;
+    const uint8_t* m_data = nullptr;
+    uint64_t m_size = 0;
 };
+
+bool isWave(const FileBytes& file)
+{
+    return file.size() >= 12 && std::memcmp(file.data(), "RIFF", 4) == 0 &&
+           std::memcmp(file.data() + 8, "WAVE", 4) == 0;
+}
 
 class WavDecoder final : public Decoder {
 public:
-    static std::unique_ptr<WavDecoder> open(const char* path)
+    static std::unique_ptr<WavDecoder> open(std::unique_ptr<FileBytes> file)
     {
-        auto file = MappedFile::open(path);
-        if (!file || file->size() < 12 || std::memcmp(file->data(), "RIFF", 4) != 0 ||
-            std::memcmp(file->data() + 8, "WAVE", 4) != 0)
-            return nullptr;
         std::unique_ptr<WavDecoder> d(new WavDecoder);
         bool haveFormat = false;
         const uint8_t* p = file->data();
@@ -170,7 +217,7 @@ private:
         }
     }
 
-    std::unique_ptr<MappedFile> m_file;
+    std::unique_ptr<FileBytes> m_file;
     const uint8_t* m_samples = nullptr;
     uint64_t m_bytes = 0;
     uint64_t m_frames = 0;
@@ -183,8 +230,41 @@ private:
     std::vector<float> m_block;
 };
 
+// An MP3 file: the clip decoder over the file's bytes, which live as long as it does.
+class Mp3FileDecoder final : public Decoder {
+public:
+    static std::unique_ptr<Mp3FileDecoder> open(std::unique_ptr<FileBytes> file)
+    {
+        auto clip = Mp3Decoder::open(file->data(), file->size());
+        if (!clip)
+            return nullptr;
+        std::unique_ptr<Mp3FileDecoder> d(new Mp3FileDecoder);
+        d->m_file = std::move(file);
+        d->m_clip = std::move(clip);
+        return d;
+    }
+
+    long rate() const override { return m_clip->rate(); }
+    int channels() const override { return m_clip->channels(); }
+    bool nextFrame(const float*& samples, size_t& frames) override { return m_clip->nextFrame(samples, frames); }
+    bool rewind() override { return m_clip->rewind(); }
+
+private:
+    Mp3FileDecoder() = default;
+    std::unique_ptr<FileBytes> m_file;
+    std::unique_ptr<Mp3Decoder> m_clip; // declared after m_file: destroyed before the bytes it reads
+};
+
 } // namespace
 
-std::unique_ptr<Decoder> openFileDecoder(const char* path) { return WavDecoder::open(path); }
+std::unique_ptr<Decoder> openFileDecoder(const char* path)
+{
+    auto file = FileBytes::open(path);
+    if (!file)
+        return nullptr;
+    if (isWave(*file))
+        return WavDecoder::open(std::move(file));
+    return Mp3FileDecoder::open(std::move(file));
+}
 
 } // namespace qlaudio

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include "own_shortcuts_win32.h"
+
+#include "button_shortcuts.h"
+#include "button_sound.h"
+#include "shortcut_dialog_win32.h"
+#include "startup_win32.h"
+
+namespace app::win32 {
+
+void bindShortcuts(Program& program)
+{
+    if (!program.shortcuts)
+        return;
+    std::vector<hotkeys::GlobalShortcut> list = program.fixedShortcuts;
+    for (const auto& [button, combination] : program.buttonShortcuts)
+        list.push_back(buttonGlobalShortcut(button, combination,
+                                            [&program, button = button] { playButtonSound(program, button); }));
+    program.shortcuts->bind(list);
+}
+
+void askForButtonShortcut(Program& program, int button)
+{
+    // The keys pressed into the dialog are the user's answer: while it is open no shortcut fires (F10 would hide the
+    // window under it, a taken key would play its sound).
+    if (program.shortcuts)
+        program.shortcuts->setPaused(true);
+    const auto combination = askForShortcut(
+        program.window->handle(), program.window->fonts(), buttonShortcutTitle(button),
+        [&program, button](const hotkeys::KeyCombination& c) { return shortcutRefusal(program, button, c); });
+    if (program.shortcuts)
+        program.shortcuts->setPaused(false);
+    if (combination && storeButtonShortcut(program, button, *combination))
+        bindShortcuts(program);
+}
+
+void clearButtonShortcut(Program& program, int button)
+{
+    forgetButtonShortcut(program, button);
+    bindShortcuts(program);
+}
+
+} // namespace app::win32
