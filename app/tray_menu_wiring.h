@@ -12,9 +12,9 @@ class TrayIcon;
 struct Program;
 
 // Makes menu show items: checkable entries for the Toggles, submenus, tooltips shown. The actions of an earlier fill
-// are updated in place and those left over hidden, so no submenu ever goes (Qt's bus menu frees nothing of a deleted
-// one) and a host's item ids hold from one opening to the next. A triggered item runs after the menu's own event
-// handling, since an item may open a dialog.
+// are updated in place and those left over hidden, so no submenu ever goes (Qt's bus menu never frees the items of a
+// deleted one) and a host's item ids hold from one opening to the next. A triggered item runs after the menu's own
+// event handling, since an item may open a dialog.
 void fillTrayMenu(QMenu& menu, std::vector<TrayMenuItem> items);
 
 // The menu as it stands now: the microphone's settings, whether there is one, its real sources, the mute's key.

@@ -278,8 +278,9 @@ private slots:
         QTRY_COMPARE(recording.calls, QStringList{QStringLiteral("muted:1")});
     }
 
-    // Each opening refills the menu as the microphones stand then. Qt's bus menu frees nothing of a deleted submenu, so
-    // a refill updates the actions there are, adds those it lacks and hides the rest: no action or submenu goes.
+    // Each opening refills the menu as the microphones stand then. Qt's bus menu never frees the items of a deleted
+    // submenu, so a refill updates the actions there are, adds those it lacks and hides the rest: no action or submenu
+    // goes.
     void refillsUpdateTheSameActions_data()
     {
         QTest::addColumn<QList<int>>("openings"); // real microphones present at each opening; -1: no PipeWire
