@@ -27,10 +27,8 @@ void bindShortcuts(Program& program)
 {
     if (!program.shortcuts)
         return;
-    std::vector<hotkeys::GlobalShortcut> list = program.fixedShortcuts;
-    for (const auto& [button, combination] : program.buttonShortcuts)
-        list.push_back(buttonGlobalShortcut(button, combination,
-                                            [&program, button = button] { playSoundButton(program, button); }));
+    std::vector<hotkeys::GlobalShortcut> list =
+        boardShortcuts(program, program.fixedShortcuts, [&program](int button) { playSoundButton(program, button); });
     if (program.muteShortcut.valid() && program.microphone)
         list.push_back(hotkeys::muteMicrophoneShortcut(program.muteShortcut.virtualKey, program.muteShortcut.modifiers,
                                                        [mic = program.microphone] { mic->toggleMuted(); }));

@@ -130,4 +130,14 @@ hotkeys::GlobalShortcut buttonGlobalShortcut(int button, const hotkeys::KeyCombi
     return shortcut;
 }
 
+std::vector<hotkeys::GlobalShortcut> boardShortcuts(const SoundBoard& board,
+                                                    const std::vector<hotkeys::GlobalShortcut>& fixed,
+                                                    const std::function<void(int button)>& press)
+{
+    std::vector<hotkeys::GlobalShortcut> list = fixed;
+    for (const auto& [button, combination] : board.buttonShortcuts)
+        list.push_back(buttonGlobalShortcut(button, combination, [press, button = button] { press(button); }));
+    return list;
+}
+
 } // namespace app

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -42,5 +43,9 @@ void loadOwnShortcuts(SoundBoard& board);
 // The global shortcut of a sound button's own combination: id "play-button-7", description "播放 按钮7 激烈掌声".
 hotkeys::GlobalShortcut buttonGlobalShortcut(int button, const hotkeys::KeyCombination& combination,
                                              std::function<void()> action);
+// The list a front end binds: fixed (F4-F10), then every sound button's own shortcut, each running press(button).
+std::vector<hotkeys::GlobalShortcut> boardShortcuts(const SoundBoard& board,
+                                                    const std::vector<hotkeys::GlobalShortcut>& fixed,
+                                                    const std::function<void(int button)>& press);
 
 } // namespace app

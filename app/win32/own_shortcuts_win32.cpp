@@ -12,11 +12,8 @@ void bindShortcuts(Program& program)
 {
     if (!program.shortcuts)
         return;
-    std::vector<hotkeys::GlobalShortcut> list = program.fixedShortcuts;
-    for (const auto& [button, combination] : program.buttonShortcuts)
-        list.push_back(buttonGlobalShortcut(button, combination,
-                                            [&program, button = button] { playButtonSound(program, button); }));
-    program.shortcuts->bind(list);
+    program.shortcuts->bind(
+        boardShortcuts(program, program.fixedShortcuts, [&program](int button) { playButtonSound(program, button); }));
 }
 
 void askForButtonShortcut(Program& program, int button)

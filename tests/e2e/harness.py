@@ -294,6 +294,20 @@ def sink_names():
     return [line.split("\t")[1] for line in run("pactl", "list", "short", "sinks").stdout.splitlines()]
 
 
+def drag_and_drop(target, start=(930, 630)):
+    """Drags with the real pointer from start (inside a drag source's window) to target and lets go there, in steps
+    as a hand moves, so that both programs go through the X drag-and-drop protocol."""
+    run("xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1")
+    for step in range(1, 11):
+        run("xdotool", "mousemove", str(start[0] + (target[0] - start[0]) * step // 10),
+            str(start[1] + (target[1] - start[1]) * step // 10))
+        time.sleep(0.03)
+    time.sleep(0.2)
+    run("xdotool", "mousemove", str(target[0] + 1), str(target[1] + 1))
+    time.sleep(0.2)
+    run("xdotool", "mouseup", "1")
+
+
 def wait_for(predicate, timeout=5.0):
     """Whether predicate came true within timeout seconds, asked every 50 ms."""
     deadline = time.time() + timeout

@@ -15,7 +15,8 @@ import wave
 
 import dbus
 
-from harness import STOP_BUTTON, E2ETest, Capture, dominant_tone, loud, read_bytes, run, sound_button_centre, wait_for
+from harness import (STOP_BUTTON, E2ETest, Capture, dominant_tone, drag_and_drop, loud, read_bytes, run,
+                     sound_button_centre, wait_for)
 
 # The settings file as the Windows build leaves it: GBK, CR LF, a section of its own besides the device.
 SETTINGS = "[设置]\r\n通道=2\r\n\r\n[窗口]\r\n位置=10,20\r\n".encode("gbk")
@@ -92,15 +93,7 @@ class OwnSounds(E2ETest):
                                               "ql-drag-source", check=False).stdout.strip()))
         x, y = p.origin()
         target = (x + point[0], y + point[1])
-        run("xdotool", "mousemove", "930", "630", "mousedown", "1")
-        for step in range(1, 11):
-            run("xdotool", "mousemove", str(930 + (target[0] - 930) * step // 10),
-                str(630 + (target[1] - 630) * step // 10))
-            time.sleep(0.03)
-        time.sleep(0.2)
-        run("xdotool", "mousemove", str(target[0] + 1), str(target[1] + 1))
-        time.sleep(0.2)
-        run("xdotool", "mouseup", "1")
+        drag_and_drop(target)
         return source.stdout.readline().strip()
 
     def dismiss(self, title):

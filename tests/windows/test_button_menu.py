@@ -22,13 +22,16 @@ import wave
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import test_program  # noqa: E402
-from harness import Capture, key_press, sound_button_centre, tone_strength, wait_for  # noqa: E402
+from harness import Capture, drag_and_drop, key_press, sound_button_centre, tone_strength, wait_for  # noqa: E402
 from test_program import WineProgram, focus_by_click, run, windows_titled  # noqa: E402
 
 BUTTON_7 = sound_button_centre(1, 1)  # 激烈掌声
 CHOOSE, RESTORE, SET_SHORTCUT, CLEAR_SHORTCUT = range(4)  # the menu's items, top down
 TONE = 1500  # the own sound's pitch; the built-in applause has no such line
 MP3_TONE = 1000  # another file's, to tell them apart
+# How long a global shortcut is held: under Wine the key reaches the shared key state only once the focused
+# program has read it, and on a loaded machine a short tap can come and go between two looks of the key poll.
+HOLD = 0.15
 SHORTCUT_DIALOG = (360, 168)  # its client size
 SHORTCUT_OK = (220, 143)  # the centre of its "确定", in client coordinates
 DRAG_SOURCE = ""
@@ -193,15 +196,7 @@ class ButtonMenuTest(unittest.TestCase):
         time.sleep(0.5)
         x, y = p.client_origin()
         target = (x + BUTTON_7[0], y + BUTTON_7[1])
-        run("xdotool", "mousemove", "930", "630", "mousedown", "1")
-        for step in range(1, 11):
-            run("xdotool", "mousemove", str(930 + (target[0] - 930) * step // 10),
-                str(630 + (target[1] - 630) * step // 10))
-            time.sleep(0.03)
-        time.sleep(0.2)
-        run("xdotool", "mousemove", str(target[0] + 1), str(target[1] + 1))
-        time.sleep(0.2)
-        run("xdotool", "mouseup", "1")
+        drag_and_drop(target)
         self.assertEqual(source.stdout.readline().strip(), "dropped")
 
     def tooltip(self, p, wait=2.0):
@@ -214,6 +209,12 @@ class ButtonMenuTest(unittest.TestCase):
         size = []
         wait_for(lambda: size.append(tooltip_at(x, y)) or size[-1], wait)
         return size[-1]
+
+    def stop(self):
+        """F4 while Notepad has the keyboard, held as a hand holds it, and sink1 quiet afterwards: what a check of
+        silence that follows hears is its own doing, not the tail of the sound before."""
+        key_press("F4", hold=HOLD)
+        self.assertTrue(wait_for(lambda: Capture("sink1", 0.2).peak() < 100, 3), "F4 did not stop the sound")
 
     def heard(self, act, pitch=TONE, seconds=1.0):
         """The tone's share of what sink1 plays after act: high for the own sound, low for a clip or silence."""
@@ -301,17 +302,17 @@ class ButtonMenuTest(unittest.TestCase):
         self.assertIn("按钮7=Ctrl+Alt+K", settings_lines(p))
         self.assertEqual(settings_lines(p)[-2:], ["[快捷键]", "按钮7=Ctrl+Alt+K"])
         focus_by_click(pad)
-        self.assert_tone(lambda: key_press("ctrl+alt+k"), "Ctrl+Alt+K while notepad has the keyboard")
-        self.assertGreater(self.heard(lambda: key_press("F5"))[0], 1000, "F5 plays again once the dialog is gone")
+        self.assert_tone(lambda: key_press("ctrl+alt+k", hold=HOLD), "Ctrl+Alt+K while notepad has the keyboard")
+        self.assertGreater(self.heard(lambda: key_press("F5", hold=HOLD))[0], 1000, "F5 plays again once the dialog is gone")
         self.assertEqual(p.close(), 0)
 
         p.start()
         self.assert_tone(lambda: p.click(BUTTON_7), "a click on 按钮7 after a restart")
         focus_by_click(pad)
-        self.assert_tone(lambda: key_press("ctrl+alt+k"), "Ctrl+Alt+K after a restart")
+        self.assert_tone(lambda: key_press("ctrl+alt+k", hold=HOLD), "Ctrl+Alt+K after a restart")
 
         # A file gone from its folder: the button is silent, and its tooltip says why on a second line.
-        key_press("F4")
+        self.stop()
         os.rename(self.tone, self.tone + ".moved")
         self.assertLess(self.heard(lambda: p.click(BUTTON_7))[0], 100, "a missing file plays nothing")
         silent = self.tooltip(p)
@@ -321,7 +322,7 @@ class ButtonMenuTest(unittest.TestCase):
         # Taken back: the built-in applause plays again, the shortcut is silent, and their lines are gone.
         self.pick(p, RESTORE)
         self.assertTrue(wait_for(lambda: not any(line.startswith("按钮7=Z:") for line in settings_lines(p)), 3))
-        key_press("F4")  # the tone of the shortcut above stops
+        self.stop()  # the tone of the shortcut above
         self.assertIsNone(self.tooltip(p, 1.2), "a button with its built-in clip has no tooltip")
         loudness, share = self.heard(lambda: p.click(BUTTON_7))
         self.assertGreater(loudness, 1000, "the built-in clip is heard")
@@ -334,9 +335,9 @@ class ButtonMenuTest(unittest.TestCase):
         self.pick(p, CLEAR_SHORTCUT)
         self.assertTrue(wait_for(lambda: "按钮7=Ctrl+Alt+K" not in settings_lines(p), 3))
         focus_by_click(pad)
-        key_press("F4")  # the clip of the click above stops
+        self.stop()  # the clip of the click above
         time.sleep(0.2)
-        self.assertLess(self.heard(lambda: key_press("ctrl+alt+k"))[0], 100, "a cleared shortcut plays nothing")
+        self.assertLess(self.heard(lambda: key_press("ctrl+alt+k", hold=HOLD))[0], 100, "a cleared shortcut plays nothing")
         self.assertEqual(p.close(), 0)
 
 
