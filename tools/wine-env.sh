@@ -30,6 +30,13 @@ ql_wine_start() {
         localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" || { echo "wine-env: localedef failed" >&2; return 1; }
         ql_wine_exports
     fi
+    # A prefix made under another home keeps its shell folders (Documents, Desktop) there: once that home is gone,
+    # Wine's file dialog opens in nothing and takes no path. Such a prefix is made afresh.
+    if [ -e "$WINEPREFIX/system.reg" ] &&
+        [ "$(readlink "$WINEPREFIX/drive_c/users/$(id -un)/Documents")" != "$HOME" ]; then
+        wineserver -k 2>/dev/null || true
+        rm -rf "$WINEPREFIX"
+    fi
     if [ ! -e "$WINEPREFIX/system.reg" ]; then
         wineboot -i >"$ql_wine_dir/wineboot.log" 2>&1
         wineserver -w
