@@ -148,20 +148,23 @@ bool publishBoardService(BoardService& service, QDBusConnection bus, QString* er
 bool serveBoardOnOwnThread(BoardActions actions, QDBusConnection bus, QString* error)
 {
     // Made once and never destroyed, like the player the calls reach: a thread that outlives the wait at quit still
-    // finds them, and the process takes them with it.
-    auto* service = new BoardService(std::move(actions));
+    // finds them, and the process takes them with it. Held here, so that the leak checker counts them as kept.
+    static BoardService* service = nullptr;
+    static QThread* thread = nullptr;
+    service = new BoardService(std::move(actions));
     if (!publishBoardService(*service, bus, error)) {
         delete service;
+        service = nullptr;
         return false;
     }
     // Registered while it still belongs to this thread, then handed over: the bus delivers each call to whatever
     // thread its object lives on at that moment, and calls that came in meanwhile move along with it.
-    auto* thread = new QThread;
+    thread = new QThread;
     thread->setObjectName(QStringLiteral("board bus"));
     service->moveToThread(thread);
     thread->start();
     // Calls still queued for the thread when it ends are not served; their callers see the board go away.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, [thread, bus]() mutable {
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, [bus]() mutable {
         bus.unregisterObject(QString::fromLatin1(kObjectPath));
         thread->quit();
         thread->wait(QDeadlineTimer(kStopWaitMs));
