@@ -3,6 +3,7 @@
 
 #include "asset_store.h"
 #include "bounce.h"
+#include "clock_tick.h"
 #include "gui_thread.h"
 #include "main_window.h"
 #include "slideshow.h"
@@ -103,20 +104,6 @@ private:
     QPointer<QWidget> m_label;
 };
 
-void startBounce(const std::shared_ptr<decor::BounceState>& state, QWidget* label)
-{
-    try {
-        // Detached: nobody waits for a run. It owns a share of the state and reaches the label only through the
-        // GUI thread, so a run still going at exit neither touches a dead widget nor holds the exit up.
-        std::thread([state, label = QPointer<QWidget>(label)] {
-            ContactLabelTop top(label);
-            decor::runBounce(*state, top, [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread: the label stays where it is for this tick, and the slideshow still advances.
-    }
-}
-
 // The label's top on the GUI thread itself, for a run made at once.
 class DirectLabelTop : public decor::LabelTop {
 public:
@@ -136,14 +123,6 @@ private:
     QWidget* m_label;
 };
 
-// Hidden or minimised, nobody sees the slide: the run is made at once, without a thread or a step timer, so the label
-// rests where the slide would have left it and the next run starts from there.
-void settleBounce(decor::BounceState& state, QWidget* label)
-{
-    DirectLabelTop top(label);
-    decor::runBounce(state, top, [](std::chrono::milliseconds) {});
-}
-
 } // namespace
 
 void wireDecorations(MainWindow& window)
@@ -157,13 +136,15 @@ void wireDecorations(MainWindow& window)
         std::array{slide("图片框4"), slide("图片框5"), slide("图片框6")});
     auto bounce = std::make_shared<decor::BounceState>();
 
-    QObject::connect(clock, &QTimer::timeout, &window, [&window, slideshow, bounce, contactLabel] {
-        if (window.isVisible() && !window.isMinimized())
-            startBounce(bounce, contactLabel);
-        else
-            settleBounce(*bounce, contactLabel);
+    auto labelHere = std::make_shared<DirectLabelTop>(contactLabel);
+    const decor::TickLabel label{[guarded = QPointer<QWidget>(contactLabel)] {
+                                     return std::unique_ptr<decor::LabelTop>(new ContactLabelTop(guarded));
+                                 },
+                                 labelHere.get()};
+    QObject::connect(clock, &QTimer::timeout, &window, [&window, slideshow, bounce, label, labelHere] {
         auto& boxes = *slideshow;
-        decor::advanceSlideshow({&boxes[0], &boxes[1], &boxes[2]}, assets::slideshowPicture);
+        decor::clockTick(bounce, window.isVisible() && !window.isMinimized(), label, {&boxes[0], &boxes[1], &boxes[2]},
+                         assets::slideshowPicture);
     });
 
     std::array<PictureBox*, decor::kZoomBoxCount> zoomBoxes{};
