@@ -29,7 +29,7 @@ protected:
 
 private:
     // The rows as laid out for the text, font, width and options they were made with. The contact ticker repaints at
-    // every pixel of its slide; shaping its rows again each time was the larger part of the shown window's idle cost.
+    // every pixel of its slide, and shaping its rows at each paint was a tenth of the shown window's idle CPU.
     struct Rows {
         QString text;
         QFont font;
