@@ -3,10 +3,20 @@
 
 #include "button_shortcuts.h"
 #include "button_sound.h"
+#include "gui_thread_win32.h"
 #include "shortcut_dialog_win32.h"
 #include "startup_win32.h"
 
 namespace app::win32 {
+
+namespace {
+
+constexpr const char* kElevatedFrontTitle = "以管理员身份运行的程序在前台";
+constexpr const char* kElevatedFrontText =
+    "Windows 不让本软件看到它的按键。它在前台时，F4-F10 和自定义快捷键改由系统热键接收，仍然有效，但这些键不再传给"
+    "它。要让它也收到这些键，请以管理员身份运行本软件。";
+
+} // namespace
 
 void bindShortcuts(Program& program)
 {
@@ -35,6 +45,14 @@ void clearButtonShortcut(Program& program, int button)
 {
     forgetButtonShortcut(program, button);
     bindShortcuts(program);
+}
+
+void tellElevatedFront(Program& program)
+{
+    postToWindowThread(program.window->handle(), [&program] {
+        if (program.trayIcon)
+            program.trayIcon->showBalloon(kElevatedFrontTitle, kElevatedFrontText);
+    });
 }
 
 } // namespace app::win32

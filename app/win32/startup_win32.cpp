@@ -86,10 +86,9 @@ void onMainWindowReady(Program& program)
     // 2, 3. The library file beside the program: written only when missing, then marked hidden.
     installLibraryFile(program);
 
-    // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; the first registration
-    // starts the 10 ms key poll, which runs inside this thread's message loop, so no shortcut fires before this
-    // sequence has ended. A shortcut plays on a thread of its own and a file answers on another: the button's tooltip
-    // follows on this thread.
+    // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; main keeps the keyboard
+    // hook paused until this sequence has ended, so no shortcut fires before. A shortcut plays on a thread of its own
+    // and a file answers on another: the button's tooltip follows on this thread.
     hotkeys::ShortcutActions actions;
     HWND handle = window.handle();
     actions.toggleWindow = [handle] { toggleWindowVisible(handle); };

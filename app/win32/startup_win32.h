@@ -19,7 +19,7 @@ namespace app::win32 {
 
 // What the Win32 program is made of: the board and the window's helpers. main makes it once, for the process's life.
 struct Program : SoundBoard {
-    hotkeys::ShortcutService* shortcuts = nullptr;       // the key poll; none: no global shortcuts
+    hotkeys::ShortcutService* shortcuts = nullptr;       // the keyboard hook; none: no global shortcuts
     std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4 - F10, bound before the buttons' own
     AddressOpener* opener = nullptr;
     MainWindow* window = nullptr;
