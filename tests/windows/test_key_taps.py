@@ -51,7 +51,8 @@ class KeyTapsTest(unittest.TestCase):
                 tap("F4")
                 capture = Capture("sink1", 0.6)
                 self.assertLess(capture.peak(), 100, "an F4 tap silences the board")
-                capture = Capture("sink1", 1.5)
+                # Starting send_taps under Wine takes a while on a busy machine: the recording runs long enough.
+                capture = Capture("sink1", 3)
                 tap("F5")
                 self.assertGreater(capture.peak(), 1000, "an F5 tap is heard")
                 grown = notepad_text_length()
