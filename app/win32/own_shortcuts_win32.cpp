@@ -4,8 +4,8 @@
 #include "button_shortcuts.h"
 #include "button_sound.h"
 #include "gui_thread_win32.h"
+#include "program_win32.h"
 #include "shortcut_dialog_win32.h"
-#include "startup_win32.h"
 
 namespace app::win32 {
 

@@ -27,7 +27,7 @@ def cpu_seconds(pid):
 
 
 def prefix_pids(name):
-    """Processes of this WINEPREFIX whose command line holds name."""
+    """Processes of this WINEPREFIX whose program file name starts with name."""
     want = f"WINEPREFIX={os.environ['WINEPREFIX']}".encode()
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
@@ -38,7 +38,8 @@ def prefix_pids(name):
                 env = f.read().split(b"\0")
         except OSError:
             continue
-        if name.encode() in cmdline and want in env:
+        program = cmdline.split(b"\0")[0].replace(b"\\", b"/").rsplit(b"/", 1)[-1]  # Wine's are C:\\...
+        if program.startswith(name.encode()) and want in env and int(pid) != os.getpid():
             found.append(int(pid))
     return found
 
@@ -63,11 +64,12 @@ def window(title, timeout=60):
     raise SystemExit(f"wine_idle: no window {title!r}")
 
 
-def start(exe, folder):
-    copy = os.path.join(folder, os.path.basename(exe))
-    shutil.copy2(exe, copy)
-    process = subprocess.Popen(["wine", copy], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return process, os.path.basename(exe)
+def start(exe, folder, name):
+    """A copy of exe named name in a folder of its own, as a user has it (the board writes its files beside it)."""
+    folder = tempfile.mkdtemp(dir=folder)
+    shutil.copy2(exe, os.path.join(folder, name))
+    process = subprocess.Popen(["wine", name], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return process, name
 
 
 def main():
@@ -83,7 +85,7 @@ def main():
 
     rows = []
     with tempfile.TemporaryDirectory(prefix="wine-idle-") as folder:
-        bare, name = start(args.bare, folder)
+        bare, name = start(args.bare, folder, "bare_window.exe")
         try:
             window("^bare$")
             time.sleep(SETTLE)
@@ -93,7 +95,7 @@ def main():
             bare.wait()
 
         for label, program in [("board", args.program)] + ([("other build", args.other)] if args.other else []):
-            board, name = start(program, folder)
+            board, name = start(program, folder, "qinglan-sfx.exe")
             try:
                 main_window = window("YY主持")
                 time.sleep(SETTLE + 3)
