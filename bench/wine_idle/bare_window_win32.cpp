@@ -18,8 +18,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     const HWND window = CreateWindowW(L"bare", L"bare", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 402, 513,
                                       nullptr, nullptr, instance, nullptr);
     for (int i = 0; i < 5; ++i)
-        CreateWindowW(L"STATIC", L"段子笑声", WS_CHILD | WS_VISIBLE, 10, 10 + 30 * i, 120, 24, window, nullptr, instance,
-                      nullptr);
+        CreateWindowW(L"STATIC", L"段子笑声", WS_CHILD | WS_VISIBLE, 10, 10 + 30 * i, 120, 24, window, nullptr,
+                      instance, nullptr);
     ShowWindow(window, show);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0)
