@@ -124,7 +124,7 @@ void onMainWindowReady(Program& program)
         SetForegroundWindow(handle);
         SetFocus(handle);
     };
-    // The key poll runs inside this thread's message loop: no shortcut fires before this sequence has ended.
+    // main keeps the keyboard hook paused until this sequence has ended: no shortcut fires before.
     startBoard(program, std::move(steps), LastSteps::Now);
 }
 
