@@ -3,6 +3,7 @@
 
 #include "gui_thread_win32.h"
 #include "styled_button_win32.h"
+#include "visibility_win32.h"
 #include "wide_text.h"
 
 #include <commctrl.h>
@@ -403,7 +404,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             m_events.surfaceMouseMoved();
         return 0;
     case kToggleVisibleMessage:
-        ShowWindow(m_window, IsWindowVisible(m_window) ? SW_HIDE : SW_SHOW);
+        toggleWindowNow(m_window);
         return 0;
     case WM_CLOSE:
         if (m_events.closing)

@@ -8,6 +8,7 @@
 #include "gui_thread_win32.h"
 #include "own_shortcuts_win32.h"
 #include "shortcut_bindings.h"
+#include "tray_menu_win32.h"
 #include "visibility_win32.h"
 #include "wide_text.h"
 
@@ -77,6 +78,16 @@ WindowEvents windowEvents(Program& program)
     return events;
 }
 
+std::vector<BoardMenuEntry> trayMenuEntries(Program& program)
+{
+    HWND window = program.window->handle();
+    BoardMenuActions actions;
+    actions.toggleWindow = [window] { toggleWindowVisible(window); };
+    actions.stop = [&program] { stopPlayback(program); };
+    actions.quit = [window] { PostMessageW(window, WM_CLOSE, 0, 0); };
+    return boardMenuEntries(actions);
+}
+
 void onMainWindowReady(Program& program)
 {
     MainWindow& window = *program.window;
@@ -121,9 +132,13 @@ void onMainWindowReady(Program& program)
         program.decorations->setLabelText(kContactTicker, app::contactText());
     }
 
-    // 9. The tray icon: each of its events hides or shows the window.
-    program.trayIcon =
-        std::make_unique<TrayIcon>(TrayHandlers{[handle](TrayEvent) { toggleWindowVisible(handle); }, {}});
+    // 9. The tray icon: a click hides or shows the window, a right click opens its menu.
+    program.trayIcon = std::make_unique<TrayIcon>(TrayHandlers{[handle](TrayEvent) { toggleWindowVisible(handle); },
+                                                               [&program](POINT at) {
+                                                                   if (program.trayIcon)
+                                                                       showTrayMenu(program.trayIcon->messageWindow(),
+                                                                                    at, trayMenuEntries(program));
+                                                               }});
 
     // 10, 11. The outputs (the first call into the audio library, which loads it) and the stored one.
     program.outputList = std::make_unique<ComboDeviceList>(window.control(kDeviceList));

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,11 +135,27 @@ INSTANTIATE_TEST_SUITE_P(Faces, LayoutFont,
                                          FontCase{"Song14", {FontFace::Song, 14, false}}),
                          [](const testing::TestParamInfo<FontCase>& info) { return info.param.name; });
 
-TEST(LayoutFontChoice, TheFirstInstalledCandidateElseTheWindowsName)
+// 楷体 on the systems the board meets: the face each one draws it in.
+TEST(LayoutFontChoice, KaiFallsBackInTheStatedOrder)
 {
-    const auto candidates = faceCandidates(FontFace::Kai);
-    EXPECT_STREQ(pickFace(FontFace::Kai, [&](const wchar_t* f) { return f == candidates[2]; }), candidates[2]);
-    EXPECT_STREQ(pickFace(FontFace::Kai, [](const wchar_t*) { return false; }), L"KaiTi");
+    const struct {
+        const char* system;
+        std::vector<std::wstring> installed;
+        const wchar_t* picked;
+    } cases[] = {
+        {"Chinese Windows", {L"SimSun", L"KaiTi", L"Microsoft YaHei"}, L"KaiTi"},
+        {"Chinese names only", {L"楷体", L"宋体"}, L"楷体"},
+        {"English Windows with Office", {L"Microsoft YaHei", L"SimSun", L"STKaiti"}, L"STKaiti"},
+        {"English Windows", {L"SimSun", L"Microsoft YaHei", L"Segoe UI"}, L"Microsoft YaHei"},
+        {"Wine on a Linux desktop", {L"WenQuanYi Zen Hei", L"AR PL UKai CN"}, L"AR PL UKai CN"},
+        {"no Chinese face at all", {L"Tahoma"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto installed = [&](const wchar_t* face) {
+            return std::find(c.installed.begin(), c.installed.end(), face) != c.installed.end();
+        };
+        EXPECT_STREQ(pickFace(FontFace::Kai, installed), c.picked) << c.system;
+    }
 }
 
 class RecordingOpener : public AddressOpener {
