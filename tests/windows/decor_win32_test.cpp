@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace app;
@@ -136,27 +136,31 @@ INSTANTIATE_TEST_SUITE_P(Faces, LayoutFont,
                          [](const testing::TestParamInfo<FontCase>& info) { return info.param.name; });
 
 // 楷体 on the systems the board meets: the face each one draws it in.
-TEST(LayoutFontChoice, KaiFallsBackInTheStatedOrder)
+struct KaiCase {
+    const char* system;
+    std::wstring_view installed; // face names, each ended by '|'
+    const wchar_t* picked;
+};
+
+class KaiFallback : public testing::TestWithParam<KaiCase> {};
+
+TEST_P(KaiFallback, TakesTheFirstInstalledFaceOfTheStatedOrder)
 {
-    const struct {
-        const char* system;
-        std::vector<std::wstring> installed;
-        const wchar_t* picked;
-    } cases[] = {
-        {"Chinese Windows", {L"SimSun", L"KaiTi", L"Microsoft YaHei"}, L"KaiTi"},
-        {"Chinese names only", {L"楷体", L"宋体"}, L"楷体"},
-        {"English Windows with Office", {L"Microsoft YaHei", L"SimSun", L"STKaiti"}, L"STKaiti"},
-        {"English Windows", {L"SimSun", L"Microsoft YaHei", L"Segoe UI"}, L"Microsoft YaHei"},
-        {"Wine on a Linux desktop", {L"WenQuanYi Zen Hei", L"AR PL UKai CN"}, L"AR PL UKai CN"},
-        {"no Chinese face at all", {L"Tahoma"}, nullptr},
+    const KaiCase& c = GetParam();
+    const auto installed = [&](const wchar_t* face) {
+        return c.installed.find(std::wstring(face) + L"|") != std::wstring_view::npos;
     };
-    for (const auto& c : cases) {
-        const auto installed = [&](const wchar_t* face) {
-            return std::find(c.installed.begin(), c.installed.end(), face) != c.installed.end();
-        };
-        EXPECT_STREQ(pickFace(FontFace::Kai, installed), c.picked) << c.system;
-    }
+    EXPECT_STREQ(pickFace(FontFace::Kai, installed), c.picked) << c.system;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, KaiFallback,
+    testing::Values(KaiCase{"Chinese Windows", L"SimSun|KaiTi|Microsoft YaHei|", L"KaiTi"},
+                    KaiCase{"Chinese names only", L"楷体|宋体|", L"楷体"},
+                    KaiCase{"English Windows with Office", L"Microsoft YaHei|SimSun|STKaiti|", L"STKaiti"},
+                    KaiCase{"English Windows", L"SimSun|Microsoft YaHei|Segoe UI|", L"Microsoft YaHei"},
+                    KaiCase{"Wine on a Linux desktop", L"WenQuanYi Zen Hei|AR PL UKai CN|", L"AR PL UKai CN"},
+                    KaiCase{"no Chinese face at all", L"Tahoma|", nullptr}));
 
 class RecordingOpener : public AddressOpener {
 public:

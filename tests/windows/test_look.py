@@ -74,6 +74,11 @@ class ProgramFileTest(unittest.TestCase):
         self.assertTrue(all("--bit-depth=32" in line for line in images), images)
 
 
+def tray_icons():
+    """Centres of the icons docked in trayer (Wine's icon windows belong to its explorer.exe)."""
+    return docked_icons(marker='("explorer.exe"')
+
+
 def window_state():
     """The board's window as another Windows program sees it: {"visible": 0|1, "minimized": .., "foreground": ..}."""
     out = run("wine", WINDOW_STATE, "state", check=False).stdout.split()
@@ -118,8 +123,8 @@ class ProgramConventionsTest(unittest.TestCase):
     def test_tray_icon_double_click_and_menu(self):
         run("pactl", "set-default-sink", "sink1")
         p = self.program()
-        self.assertTrue(wait_for(lambda: docked_icons(), 15), "no icon docked in trayer")
-        x, y = docked_icons()[0]
+        self.assertTrue(wait_for(tray_icons, 15), "no icon docked in trayer")
+        x, y = tray_icons()[0]
 
         def shown():
             return is_viewable(p.window[0])
@@ -163,7 +168,7 @@ class ProgramConventionsTest(unittest.TestCase):
 
         choose(3)
         self.assertEqual(p.process.wait(timeout=20), 0, "退出 ends the board as its close box does")
-        self.assertTrue(wait_for(lambda: not docked_icons(), 5), "the icon leaves the tray with the board")
+        self.assertTrue(wait_for(lambda: not tray_icons(), 5), "the icon leaves the tray with the board")
 
 
 def main():
