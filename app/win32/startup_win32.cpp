@@ -133,12 +133,13 @@ void onMainWindowReady(Program& program)
     }
 
     // 9. The tray icon: a click hides or shows the window, a right click opens its menu.
-    program.trayIcon = std::make_unique<TrayIcon>(TrayHandlers{[handle](TrayEvent) { toggleWindowVisible(handle); },
-                                                               [&program](POINT at) {
-                                                                   if (program.trayIcon)
-                                                                       showTrayMenu(program.trayIcon->messageWindow(),
-                                                                                    at, trayMenuEntries(program));
-                                                               }});
+    TrayHandlers tray;
+    tray.activated = [handle](TrayEvent) { toggleWindowVisible(handle); };
+    tray.contextMenu = [&program](POINT at) {
+        if (program.trayIcon)
+            showTrayMenu(program.trayIcon->messageWindow(), at, trayMenuEntries(program));
+    };
+    program.trayIcon = std::make_unique<TrayIcon>(std::move(tray));
 
     // 10, 11. The outputs (the first call into the audio library, which loads it) and the stored one.
     program.outputList = std::make_unique<ComboDeviceList>(window.control(kDeviceList));
