@@ -28,8 +28,9 @@ HWND soundButton(const Program& program, int button)
 
 std::string fileName(const std::filesystem::path& file) { return narrow(file.filename().wstring()); }
 
-// The tooltip control's record of one button. Its size is that of common controls 5: this program carries no
-// manifest asking for version 6, and version 5 refuses the longer record.
+// The tooltip control's record of one button, in the second layout's size: the common controls 6 that the manifest
+// asks for take it, and so do those of version 5, which a copy run without its manifest gets and which refuse the
+// longer record.
 TOOLINFOW toolOf(HWND window, HWND button)
 {
     TOOLINFOW tool{};

@@ -8,6 +8,7 @@
 #include "contact_info.h"
 #include "gui_thread_win32.h"
 #include "own_shortcuts_win32.h"
+#include "tray_menu_win32.h"
 #include "visibility_win32.h"
 #include "wide_text.h"
 
@@ -77,6 +78,16 @@ WindowEvents windowEvents(Program& program)
     return events;
 }
 
+std::vector<BoardMenuEntry> trayMenuEntries(Program& program)
+{
+    HWND window = program.window->handle();
+    BoardMenuActions actions;
+    actions.toggleWindow = [window] { toggleWindowVisible(window); };
+    actions.stop = [&program] { stopPlayback(program); };
+    actions.quit = [window] { PostMessageW(window, WM_CLOSE, 0, 0); };
+    return boardMenuEntries(actions);
+}
+
 void onMainWindowReady(Program& program)
 {
     MainWindow& window = *program.window;
@@ -91,10 +102,15 @@ void onMainWindowReady(Program& program)
             program.decorations->setLabelText(kContactTicker, app::contactText());
         }
     };
-    // Each of the tray icon's events hides or shows the window.
+    // A click on the tray icon hides or shows the window, a right click opens its menu.
     steps.installTray = [&program, handle] {
-        program.trayIcon =
-            std::make_unique<TrayIcon>(TrayHandlers{[handle](TrayEvent) { toggleWindowVisible(handle); }, {}});
+        TrayHandlers tray;
+        tray.activated = [handle](TrayEvent) { toggleWindowVisible(handle); };
+        tray.contextMenu = [&program](POINT at) {
+            if (program.trayIcon)
+                showTrayMenu(program.trayIcon->messageWindow(), at, trayMenuEntries(program));
+        };
+        program.trayIcon = std::make_unique<TrayIcon>(std::move(tray));
     };
     steps.toggleWindow = [handle] { toggleWindowVisible(handle); };
     steps.outputList = [&program, &window] {
