@@ -6,7 +6,7 @@
 #include "desktop_keys.h"
 #include "gui_thread.h"
 #include "main_window.h"
-#include "player.h"
+#include "own_sound_status.h"
 #include "program.h"
 #include "window_description.h"
 
@@ -103,43 +103,49 @@ private:
     const int m_button;
 };
 
-// A sound button's file is asked for (to play it or to check it) and its answer awaited. Each wait is numbered in a
-// property of the button; only the answer to the latest wait is shown.
-constexpr const char* kAwaitedAnswer = "awaitedAnswer";
+// The status of the window's sound buttons (own_sound_status.h), living as long as the window: its timers and what
+// the checking threads post back go with it.
+class OwnSoundStatusHolder : public QObject {
+public:
+    OwnSoundStatusHolder(MainWindow& window, Program& program)
+        : QObject(&window), status(program, hooks(window, program, this))
+    {
+        setObjectName(QStringLiteral("音效状态"));
+    }
 
-int awaitAnswer(QPushButton& control)
-{
-    const int wait = control.property(kAwaitedAnswer).toInt() + 1;
-    control.setProperty(kAwaitedAnswer, wait);
-    return wait;
-}
+    OwnSoundStatus status;
 
-// Whether wait is the latest; it is then over, and no later "does not answer" replaces what its answer shows.
-bool answered(QPushButton& control, int wait)
-{
-    if (control.property(kAwaitedAnswer).toInt() != wait)
-        return false;
-    control.setProperty(kAwaitedAnswer, wait + 1);
-    return true;
-}
+private:
+    static OwnSoundStatus::Hooks hooks(MainWindow& window, Program& program, QObject* self)
+    {
+        OwnSoundStatus::Hooks hooks;
+        // The sound's lines, then the key a desktop gave the button's shortcut.
+        hooks.showTooltip = [&window, &program](int button, const std::string& text) {
+            if (QPushButton* control = soundButton(window, button)) {
+                QStringList lines{literally(QString::fromStdString(text)),
+                                  desktopKeyText(program, shortcutIdOfButton(program, button))};
+                lines.removeAll(QString());
+                control->setToolTip(lines.join(QLatin1Char('\n')));
+            }
+        };
+        hooks.startTimer = [self](int, std::chrono::milliseconds delay, std::function<void()> then) {
+            QTimer::singleShot(delay, self, std::move(then));
+        };
+        hooks.postToGuiThread = [guarded = QPointer<QObject>(self)](std::function<void()> work) {
+            postToGuiThread([guarded, work = std::move(work)] {
+                if (guarded)
+                    work();
+            });
+        };
+        return hooks;
+    }
+};
 
-// The sound's lines, then the key a desktop gave the button's shortcut.
-void showSoundTooltip(QPushButton& control, const Program& program, int button,
-                      const std::optional<std::filesystem::path>& own, playback::SoundFileProblem problem)
+OwnSoundStatus& ownSoundStatus(MainWindow& window, Program& program)
 {
-    QStringList lines{soundButtonTooltip(own, problem), desktopKeyText(program, shortcutIdOfButton(program, button))};
-    lines.removeAll(QString());
-    control.setToolTip(lines.join(QLatin1Char('\n')));
-}
-
-// The tooltip says that the file's disk does not answer once the file has kept the latest wait that long.
-void sayWhenSilent(QPushButton& control, Program& program, int button, int wait)
-{
-    QTimer::singleShot(playback::Player::kFilePatience, &control, [&control, &program, button, wait] {
-        if (control.property(kAwaitedAnswer).toInt() == wait && program.buttonSounds)
-            showSoundTooltip(control, program, button, program.buttonSounds->ownSound(button),
-                             playback::SoundFileProblem::NotAnswering);
-    });
+    if (auto* holder = window.findChild<QObject*>(QStringLiteral("音效状态"), Qt::FindDirectChildrenOnly))
+        return static_cast<OwnSoundStatusHolder*>(holder)->status;
+    return (new OwnSoundStatusHolder(window, program))->status;
 }
 
 } // namespace
@@ -196,31 +202,14 @@ void restoreOwnSound(MainWindow& window, Program& program, int button)
 
 void refreshSoundButton(MainWindow& window, Program& program, int button, std::optional<bool> played)
 {
-    QPushButton* control = soundButton(window, button);
-    if (!control)
-        return;
-    const auto own = program.buttonSounds ? program.buttonSounds->ownSound(button) : std::nullopt;
-    const int wait = awaitAnswer(*control);
-    if (!own || played == true) {
-        answered(*control, wait);
-        showSoundTooltip(*control, program, button, own, playback::SoundFileProblem::None);
-        return;
-    }
-    // Checked aside: a file on a disk that hangs must not hold up the window.
-    const QPointer<QPushButton> guarded(control);
-    playback::checkSoundFileAside(*own, [guarded, &program, button, own, wait](playback::SoundFileProblem problem) {
-        postToGuiThread([guarded, &program, button, own, wait, problem] {
-            if (guarded && answered(*guarded, wait))
-                showSoundTooltip(*guarded, program, button, own, problem);
-        });
-    });
-    sayWhenSilent(*control, program, button, wait);
+    if (soundButton(window, button))
+        ownSoundStatus(window, program).refresh(button, played);
 }
 
 void awaitOwnSound(MainWindow& window, Program& program, int button)
 {
-    if (QPushButton* control = soundButton(window, button))
-        sayWhenSilent(*control, program, button, awaitAnswer(*control));
+    if (soundButton(window, button))
+        ownSoundStatus(window, program).await(button);
 }
 
 QString ownSoundFile(const Program& program, int button)

@@ -4,7 +4,6 @@
 #include "button_sound.h"
 #include "clip_catalogue.h"
 #include "gui_thread_win32.h"
-#include "player.h"
 #include "program_win32.h"
 #include "wide_text.h"
 
@@ -13,6 +12,7 @@
 #include <shellapi.h>
 
 #include <string>
+#include <utility>
 
 namespace app::win32 {
 
@@ -43,7 +43,8 @@ TOOLINFOW toolOf(HWND window, HWND button)
 
 } // namespace
 
-OwnSoundButtons::OwnSoundButtons(Program& program) : m_program(program), m_window(program.window->handle())
+OwnSoundButtons::OwnSoundButtons(Program& program)
+    : m_program(program), m_window(program.window->handle()), m_status(program, hooks())
 {
     m_tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr,
@@ -123,59 +124,43 @@ void OwnSoundButtons::restore(int button)
 
 void OwnSoundButtons::refresh(int button, std::optional<bool> played)
 {
+    if (soundButton(m_program, button))
+        m_status.refresh(button, played);
+}
+
+void OwnSoundButtons::await(int button)
+{
+    if (soundButton(m_program, button))
+        m_status.await(button);
+}
+
+OwnSoundStatus::Hooks OwnSoundButtons::hooks()
+{
+    OwnSoundStatus::Hooks hooks;
+    hooks.showTooltip = [this](int button, const std::string& text) { showTooltip(button, text); };
+    hooks.startTimer = [this](int button, std::chrono::milliseconds delay, std::function<void()> then) {
+        startTimer(button, delay, std::move(then));
+    };
+    hooks.postToGuiThread = [window = m_window](std::function<void()> work) {
+        postToWindowThread(window, std::move(work));
+    };
+    return hooks;
+}
+
+// One timer a button: a later wait restarts it, and only the latest wait can still be answered anyway.
+void OwnSoundButtons::startTimer(int button, std::chrono::milliseconds delay, std::function<void()> then)
+{
     HWND control = soundButton(m_program, button);
     if (!control)
         return;
-    const auto own = m_program.buttonSounds ? m_program.buttonSounds->ownSound(button) : std::nullopt;
-    const int wait = awaitAnswer(button);
-    if (!own || played == true) {
-        answered(button, wait);
-        showTooltip(button, own, playback::SoundFileProblem::None);
-        return;
-    }
-    // Checked aside: a file on a disk that hangs must not hold up the window. The answer comes on the checking
-    // thread; the tooltip follows on this one, while the window is there.
-    playback::checkSoundFileAside(*own,
-                                  [this, window = m_window, button, own, wait](playback::SoundFileProblem problem) {
-                                      postToWindowThread(window, [this, button, own, wait, problem] {
-                                          if (answered(button, wait))
-                                              showTooltip(button, own, problem);
-                                      });
-                                  });
-    sayWhenSilent(button, wait);
+    m_timerDone[button] = std::move(then);
+    SetTimer(control, kPatienceTimer, static_cast<UINT>(delay.count()), nullptr);
 }
 
-void OwnSoundButtons::await(int button) { sayWhenSilent(button, awaitAnswer(button)); }
-
-void OwnSoundButtons::sayWhenSilent(int button, int wait)
-{
-    m_silentAfter[button] = wait;
-    if (HWND control = soundButton(m_program, button))
-        SetTimer(control, kPatienceTimer, static_cast<UINT>(playback::Player::kFilePatience.count()), nullptr);
-}
-
-void OwnSoundButtons::patienceOver(int button)
-{
-    // Still the latest wait: the file has not answered within the player's patience.
-    if (m_waits[button] == m_silentAfter[button] && m_program.buttonSounds)
-        showTooltip(button, m_program.buttonSounds->ownSound(button), playback::SoundFileProblem::NotAnswering);
-}
-
-int OwnSoundButtons::awaitAnswer(int button) { return ++m_waits[button]; }
-
-bool OwnSoundButtons::answered(int button, int wait)
-{
-    if (m_waits[button] != wait)
-        return false;
-    m_waits[button] = wait + 1; // no later "does not answer" replaces what this answer shows
-    return true;
-}
-
-void OwnSoundButtons::showTooltip(int button, const std::optional<std::filesystem::path>& own,
-                                  playback::SoundFileProblem problem)
+void OwnSoundButtons::showTooltip(int button, const std::string& plain)
 {
     std::wstring text;
-    for (wchar_t c : widen(ownSoundTooltip(own, problem))) {
+    for (wchar_t c : widen(plain)) {
         if (c == L'\n')
             text += L'\r';
         text += c;
@@ -217,7 +202,8 @@ LRESULT CALLBACK OwnSoundButtons::buttonProcedure(HWND control, UINT message, WP
     }
     if (message == WM_TIMER && wParam == kPatienceTimer) {
         KillTimer(control, kPatienceTimer);
-        sounds.patienceOver(button);
+        if (const auto done = std::exchange(sounds.m_timerDone[button], nullptr))
+            done();
         return 0;
     }
     return DefSubclassProc(control, message, wParam, lParam);

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "button_sounds.h"
+#include "own_sound_status.h"
 
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -44,19 +46,15 @@ private:
                                             DWORD_PTR self);
     void dropped(int button, HDROP drop);
     void refuse(const std::string& text);
-    void showTooltip(int button, const std::optional<std::filesystem::path>& own, playback::SoundFileProblem problem);
-    // Each wait for a button's file is numbered; only the answer to the latest is shown.
-    int awaitAnswer(int button);
-    bool answered(int button, int wait);
-    // The tooltip says that the file's disk does not answer once the file has kept wait, still the latest, that long.
-    void sayWhenSilent(int button, int wait);
-    void patienceOver(int button);
+    void showTooltip(int button, const std::string& text);
+    void startTimer(int button, std::chrono::milliseconds delay, std::function<void()> then);
+    OwnSoundStatus::Hooks hooks();
 
     Program& m_program;
     HWND m_window;
     HWND m_tooltip = nullptr;
-    std::map<int, int> m_waits;       // by button: the number of its latest wait
-    std::map<int, int> m_silentAfter; // by button: the wait its patience timer runs for
+    std::map<int, std::function<void()>> m_timerDone; // by button: what its one-shot timer runs
+    OwnSoundStatus m_status;
 };
 
 } // namespace app::win32

@@ -4,14 +4,18 @@
 #include "../playback/fake_audio_api.h"
 #include "board_startup.h"
 #include "button_shortcuts.h"
+#include "button_sound.h"
 #include "ini_file.h"
+#include "own_sound_status.h"
 #include "player.h"
 #include "sound_board.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,3 +253,80 @@ TEST_F(Board, ShortcutsAreSilentOnlyWhileADialogAsksForAKey)
 }
 
 } // namespace
+
+// A sound button's tooltip, driven by a script: the file checks answer, the patience timers fire and the GUI thread
+// runs what was posted only when a step says so.
+struct StatusCase {
+    const char* name;
+    // r: refresh (file checked), p: refresh after the sound played, a: the sound was asked to play,
+    // 1/2: the first pending check answers "missing", the second "not audio", t: the patience timers fire.
+    const char* script;
+    playback::SoundFileProblem shown;
+};
+
+class OwnSoundStatusScript : public Board, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(OwnSoundStatusScript, ShowsTheAnswerToTheLatestWaitOnly)
+{
+    constexpr int kButton = 7;
+    const fs::path sound = folder / "门铃.wav";
+    playback::writeIniValue(board.settingsFile, playback::kButtonSoundsSection, playback::buttonSoundKey(kButton),
+                            playback::utf8Path(sound));
+    playback::ButtonSounds sounds(board.settingsFile);
+    sounds.load(kButton);
+    board.buttonSounds = &sounds;
+
+    std::string tooltip = "(none)";
+    std::vector<std::function<void(playback::SoundFileProblem)>> checks;
+    std::vector<std::function<void()>> timers;
+    app::OwnSoundStatus::Hooks hooks;
+    hooks.showTooltip = [&](int button, const std::string& text) {
+        EXPECT_EQ(button, kButton);
+        tooltip = text;
+    };
+    hooks.startTimer = [&](int, std::chrono::milliseconds delay, std::function<void()> then) {
+        EXPECT_EQ(delay, playback::Player::kFilePatience);
+        timers.push_back(std::move(then));
+    };
+    hooks.postToGuiThread = [](std::function<void()> work) { work(); };
+    hooks.checkAside = [&](const fs::path& file, std::function<void(playback::SoundFileProblem)> answer) {
+        EXPECT_EQ(file, sound);
+        checks.push_back(std::move(answer));
+    };
+    app::OwnSoundStatus status(board, hooks);
+
+    for (const char step : std::string(GetParam().script)) {
+        switch (step) {
+        case 'r':
+            status.refresh(kButton);
+            break;
+        case 'p':
+            status.refresh(kButton, true);
+            break;
+        case 'a':
+            status.await(kButton);
+            break;
+        case '1':
+        case '2':
+            checks.at(step - '1')(step == '1' ? playback::SoundFileProblem::Missing
+                                              : playback::SoundFileProblem::NotAudio);
+            break;
+        case 't':
+            for (const auto& fire : std::exchange(timers, {}))
+                fire();
+            break;
+        }
+    }
+    EXPECT_EQ(tooltip, app::ownSoundTooltip(sound, GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, OwnSoundStatusScript,
+    ::testing::Values(StatusCase{"CheckAnswersInTime", "r1t", playback::SoundFileProblem::Missing},
+                      StatusCase{"DiskSilentPastThePatience", "rt", playback::SoundFileProblem::NotAnswering},
+                      StatusCase{"LateAnswerStillReplacesSilence", "rt1", playback::SoundFileProblem::Missing},
+                      StatusCase{"OlderCheckAnsweringLateIsIgnored", "rp1", playback::SoundFileProblem::None},
+                      StatusCase{"OnlyTheLatestOfTwoChecksCounts", "rr21", playback::SoundFileProblem::NotAudio},
+                      StatusCase{"PlayedInTimeOutlastsThePatience", "apt", playback::SoundFileProblem::None},
+                      StatusCase{"AskedAndNeverAnswered", "pat", playback::SoundFileProblem::NotAnswering}),
+    [](const auto& info) { return std::string(info.param.name); });
