@@ -13,8 +13,6 @@ namespace app {
 
 namespace {
 
-std::string buttonKey(int button) { return "按钮" + std::to_string(button); }
-
 std::string takenByMute(const hotkeys::KeyCombination& combination)
 {
     return hotkeys::combinationText(combination) + " 已用于 " + hotkeys::kMuteMicrophoneDescription;
@@ -54,7 +52,10 @@ std::string buttonCaption(int button)
     return std::string(caption);
 }
 
-std::string buttonShortcutTitle(int button) { return buttonKey(button) + " " + buttonCaption(button); }
+std::string buttonShortcutTitle(int button)
+{
+    return playback::buttonShortcutKey(button) + " " + buttonCaption(button);
+}
 
 std::string shortcutRefusal(const SoundBoard& board, int button, const hotkeys::KeyCombination& combination)
 {
@@ -73,7 +74,7 @@ bool storeButtonShortcut(SoundBoard& board, int button, const hotkeys::KeyCombin
 {
     if (!combination.valid() || !shortcutRefusal(board, button, combination).empty())
         return false;
-    playback::writeIniValue(board.settingsFile, kShortcutSection, buttonKey(button),
+    playback::writeIniValue(board.settingsFile, kShortcutSection, playback::buttonShortcutKey(button),
                             hotkeys::combinationText(combination));
     board.buttonShortcuts[button] = combination;
     return true;
@@ -81,7 +82,7 @@ bool storeButtonShortcut(SoundBoard& board, int button, const hotkeys::KeyCombin
 
 void forgetButtonShortcut(SoundBoard& board, int button)
 {
-    playback::removeIniValue(board.settingsFile, kShortcutSection, buttonKey(button));
+    playback::removeIniValue(board.settingsFile, kShortcutSection, playback::buttonShortcutKey(button));
     board.buttonShortcuts.erase(button);
 }
 
@@ -104,7 +105,8 @@ void forgetMuteShortcut(SoundBoard& board)
 void loadOwnShortcuts(SoundBoard& board)
 {
     for (int button = 1; button <= assets::kClipCount; ++button) {
-        const std::string text = playback::readIniValue(board.settingsFile, kShortcutSection, buttonKey(button));
+        const std::string text =
+            playback::readIniValue(board.settingsFile, kShortcutSection, playback::buttonShortcutKey(button));
         if (text.empty())
             continue;
         const hotkeys::KeyCombination combination = hotkeys::parseCombination(text);
@@ -113,7 +115,7 @@ void loadOwnShortcuts(SoundBoard& board)
             board.buttonShortcuts[button] = combination;
             continue;
         }
-        reportIgnored(buttonKey(button), text, combination, refusal);
+        reportIgnored(playback::buttonShortcutKey(button), text, combination, refusal);
     }
     loadMuteShortcut(board);
     std::fflush(stderr);

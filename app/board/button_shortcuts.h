@@ -2,6 +2,7 @@
 #pragma once
 
 #include "key_combination.h"
+#include "settings_keys.h"
 #include "shortcut_service.h"
 
 #include <functional>
@@ -13,10 +14,9 @@ namespace app {
 
 struct SoundBoard;
 
-// The section of 配置.ini that holds the sound buttons' own shortcuts: "按钮7=Ctrl+Alt+K".
-inline constexpr const char* kShortcutSection = "快捷键";
-// The microphone's mute shortcut, kept in the same section ("麦克风静音=Ctrl+Alt+M"): no key until the user gives one.
-inline constexpr const char* kMuteShortcutKey = "麦克风静音";
+// Where 配置.ini keeps the shortcuts (settings_keys.h); the microphone's mute has no key until the user gives one.
+using playback::kMuteShortcutKey;
+using playback::kShortcutSection;
 
 // A sound button's caption without the key named in it ("段子笑声" for "段子笑声F5"); empty for no such button.
 std::string buttonCaption(int button);

@@ -4,6 +4,7 @@
 #include "clip_catalogue.h"
 #include "ini_file.h"
 #include "program_files.h"
+#include "settings_keys.h"
 
 #include <cstdlib>
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr const char* kAnswerSection = "桌面快捷键";
 constexpr const char* kAnswerKey = "GNOME";
-constexpr const char* kButtonSection = "快捷键"; // the sound buttons' own shortcuts (own_shortcuts.h)
 
 } // namespace
 
@@ -36,7 +36,8 @@ std::map<int, std::string> storedButtonCombinations(const std::filesystem::path&
 {
     std::map<int, std::string> combinations;
     for (int button = 1; button <= assets::kClipCount; ++button) {
-        std::string text = playback::readIniValue(settingsFile, kButtonSection, "按钮" + std::to_string(button));
+        std::string text =
+            playback::readIniValue(settingsFile, playback::kShortcutSection, playback::buttonShortcutKey(button));
         if (!text.empty())
             combinations.emplace(button, std::move(text));
     }
@@ -83,7 +84,8 @@ int runRegistrationCommand(bool registering, std::FILE* out, std::FILE* err)
     const std::filesystem::path settingsFile = playback::settingsFilePath();
     if (registering) {
         const auto shortcuts = hotkeys::gnome::boardShortcuts(
-            storedButtonCombinations(settingsFile), playback::readIniValue(settingsFile, kButtonSection, "麦克风静音"));
+            storedButtonCombinations(settingsFile),
+            playback::readIniValue(settingsFile, playback::kShortcutSection, playback::kMuteShortcutKey));
         reportRegistration(hotkeys::gnome::registerShortcuts(*settings, shortcuts, commandLinePath()), out, err);
     } else {
         const int removed = hotkeys::gnome::unregisterShortcuts(*settings);
