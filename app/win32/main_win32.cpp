@@ -6,6 +6,7 @@
 #include "player.h"
 #include "poll_timer_win32.h"
 #include "program_files.h"
+#include "remote_control_win32.h"
 #include "startup_win32.h"
 
 #include <windows.h>
@@ -13,6 +14,10 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
     using namespace app::win32;
+    // One board per session: an action or a second start is carried to it before anything of a board is made.
+    static auto* const link = remote::makeSessionLink().release();
+    if (const std::optional<int> status = runCommandLine(*link))
+        return *status;
     // Shortcut actions are detached threads that nobody waits for, and one may still be inside the player or the
     // audio library while the program ends: these objects are made once and never destroyed.
     static auto* const program = new Program;
@@ -35,6 +40,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     });
     window->show();
     onMainWindowReady(*program);
+    serveRemoteControl(*link, *program);
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
