@@ -74,20 +74,28 @@ std::string controlText(HWND control)
     return narrow(text);
 }
 
-// The one place where a request meets the board's routines: those a click, the stop button and F10 run.
+// The one place where a request meets the board's routines: those a click, the stop button and F10 run. Once the
+// window has gone (its output closed), a request that the last messages bring does nothing.
 remote::BoardRequests boardRequests(Program& program)
 {
     HWND window = program.window->handle();
     remote::BoardRequests requests;
-    requests.play = [&program](int button) {
+    requests.play = [&program, window](int button) {
         if (button < remote::kFirstButton || button > remote::kLastButton)
             return false;
-        playButtonSound(program, button);
+        if (IsWindow(window))
+            playButtonSound(program, button);
         return true;
     };
-    requests.stop = [&program] { stopPlayback(program); };
+    requests.stop = [&program, window] {
+        if (IsWindow(window))
+            stopPlayback(program);
+    };
     requests.toggleWindow = [window] { toggleWindowVisible(window); };
-    requests.showWindow = [window] { showAndRaise(window); };
+    requests.showWindow = [window] {
+        if (IsWindow(window))
+            showAndRaise(window);
+    };
     requests.buttons = [&program] {
         std::vector<remote::ListedButton> buttons;
         for (int number = remote::kFirstButton; number <= remote::kLastButton; ++number) {
@@ -108,7 +116,7 @@ remote::BoardRequests boardRequests(Program& program)
 std::optional<int> runCommandLine(remote::BoardLink& link)
 {
     const remote::CommandLine line = remote::parseCommandLine(commandLineArguments());
-    if (line.command == remote::Command::StartBoard) {
+    if (line.command == remote::Command::StartBoard && line.shortcuts.empty()) {
         switch (remote::claimSessionOrShowBoard(link)) {
         case remote::SessionStart::OwnBoard:
             return std::nullopt;

@@ -100,6 +100,7 @@ const ActionCase kActions[] = {
     {"HelpOnWindowsLeavesOutTheLinuxActions", {"--help"}, {}, 0, "*"},
     {"Version", {"--version"}, {}, 0, "qinglan-sfx " QL_VERSION "\n"},
     {"MicrophoneIsTheLinuxBoards", {"--mic=on"}, {}, 2, "", "Linux board"},
+    {"ShortcutsModeIsTheLinuxBoards", {"--shortcuts=x11"}, {}, 2, "", "Linux board"},
     {"UnknownOption", {"--bogus"}, {}, 2, "", "Unknown option 'bogus'"},
     {"TwoActions", {"--stop", "--show"}, {}, 2, "", "one action at a time"},
 };
