@@ -15,7 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import test_program  # noqa: E402
-from harness import Capture, key_press, wait_for  # noqa: E402
+from harness import Capture, wait_for  # noqa: E402
 from test_program import WineProgram, focus_by_click, run, windows_titled  # noqa: E402
 
 NO_BOARD = "no sound board is running in this session"
@@ -104,24 +104,27 @@ class OneBoardTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: pads.extend(run("xdotool", "search", "--name", "Notepad|记事本",
                                                          check=False).stdout.split()) or pads, 30))
 
-        # (how the board was left, how to leave it so): hidden by --toggle, minimised from its system menu, and
-        # behind another program that has the keyboard.
+        # (how the board was left, how to leave it so, whether Wine shows it taking the keyboard): hidden by --toggle,
+        # minimised, and behind another program that has the keyboard. Wine moves the X focus to a window that is
+        # restored, not to one that only asks for the foreground: that is for a real Windows to show (README).
         def hide():
             self.assertEqual(self.command("--toggle")[0], 0)
             self.assertTrue(wait_for(lambda: not shown(wid)), "--toggle hides the window")
 
         def minimise():
-            focus_by_click(wid)
-            key_press("alt+space")
-            time.sleep(0.3)
-            key_press("n")  # 最小化(N)
-            self.assertTrue(wait_for(lambda: not shown(wid) or self.window_size(wid)[1] < 100), "not minimised")
+            # The minimise box of the caption, which Wine draws itself without a window manager.
+            info = run("xwininfo", "-id", wid).stdout
+            x = int(info.split("Absolute upper-left X:")[1].split()[0])
+            y = int(info.split("Absolute upper-left Y:")[1].split()[0])
+            run("xdotool", "mousemove", str(x + self.window_size(wid)[0] - 47), str(y + 11), "click", "1")
+            self.assertTrue(wait_for(lambda: self.window_size(wid)[1] < 100), "not minimised")
 
         def behind():
             time.sleep(0.5)
             focus_by_click(pads[-1])
 
-        for case, leave in (("hidden", hide), ("minimised", minimise), ("behind notepad", behind)):
+        for case, leave, focused in (("hidden", hide, False), ("minimised", minimise, True),
+                                     ("behind notepad", behind, False)):
             with self.subTest(case=case):
                 leave()
                 focus_by_click(pads[-1])
@@ -129,8 +132,8 @@ class OneBoardTest(unittest.TestCase):
                                         timeout=30)
                 self.assertEqual(second.returncode, 0, second.stderr.decode("utf-8", "replace"))
                 self.assertTrue(wait_for(lambda: shown(wid) and self.window_size(wid)[1] > 400), "shown, full size")
-                self.assertTrue(wait_for(lambda: focused_window() == str(int(wid, 0))),
-                                "the board is brought to the front")
+                if focused:
+                    self.assertTrue(wait_for(lambda: focused_window() == str(int(wid, 0))), "the board has the keyboard")
                 self.assertEqual(len(windows_titled()), 1, "one window stays")
         self.assertIsNone(self.board.process.poll(), "the first board still runs")
         self.assertEqual(self.board.close(), 0)
