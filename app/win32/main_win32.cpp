@@ -7,6 +7,7 @@
 #include "poll_timer_win32.h"
 #include "program_files.h"
 #include "remote_control_win32.h"
+#include "shortcut_service_poll.h"
 #include "startup_win32.h"
 
 #include <windows.h>

@@ -4,7 +4,8 @@
 #include "bus_names.h"
 #include "button_sound.h"
 #include "link_client.h"
-#include "startup_win32.h"
+#include "program_win32.h"
+#include "sound_board.h"
 #include "visibility_win32.h"
 #include "wide_text.h"
 
