@@ -150,8 +150,8 @@ class OneBoardTest(unittest.TestCase):
         self.assertIsNone(board.poll(), "the board runs on")
         self.assertEqual(len(windows_titled()), 1, "one window")
         self.board.process = board
-        self.board.window = self.board.wait_window()
         self.board.log = open(os.devnull, "wb")
+        self.board.window = self.board.wait_window()
         self.assertEqual(self.board.close(), 0)
 
     @staticmethod
