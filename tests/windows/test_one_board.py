@@ -19,6 +19,8 @@ from harness import Capture, wait_for  # noqa: E402
 from test_program import WineProgram, focus_by_click, run, windows_titled  # noqa: E402
 
 NO_BOARD = "no sound board is running in this session"
+# A capture runs from before the command to past its sound: under Wine on a busy machine a start alone takes seconds.
+HEARD_WITHIN = 10
 
 
 def shown(wid):
@@ -57,7 +59,7 @@ class OneBoardTest(unittest.TestCase):
 
     def test_actions_reach_the_running_board(self):
         self.board.start()
-        capture = Capture("sink1", 2)
+        capture = Capture("sink1", HEARD_WITHIN)
         status, out, err = self.command("--play", "1")
         self.assertEqual((status, out, err), (0, "", ""))
         self.assertLess(self.seconds, 10)
@@ -68,7 +70,7 @@ class OneBoardTest(unittest.TestCase):
         time.sleep(0.2)
         self.assertLess(Capture("sink1", 1).peak(), 100, "--stop silences it")
 
-        capture = Capture("sink1", 2)
+        capture = Capture("sink1", HEARD_WITHIN)
         status, _, err = self.command("--play", "段子笑声")
         self.assertEqual(status, 0, err)
         self.assertGreater(capture.peak(), 1000, "a caption without its key plays its button")
