@@ -3,6 +3,7 @@
 
 #include "asset_store.h"
 #include "bounce.h"
+#include "clock_tick.h"
 #include "gui_thread.h"
 #include "main_window.h"
 #include "slideshow.h"
@@ -16,8 +17,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 namespace app {
 
@@ -128,22 +127,6 @@ private:
     std::shared_ptr<std::atomic<int>> m_mirror;
 };
 
-void startBounce(const std::shared_ptr<decor::BounceState>& state, QWidget* label,
-                 const std::shared_ptr<std::atomic<int>>& mirror)
-{
-    *mirror = label->y(); // whatever moved it while hidden
-    try {
-        // Detached: nobody waits for a run. It owns a share of the state and reaches the label only through the
-        // GUI thread, so a run still going at exit neither touches a dead widget nor holds the exit up.
-        std::thread([state, label = QPointer<QWidget>(label), mirror] {
-            ContactLabelTop top(label, mirror);
-            decor::runBounce(*state, top, [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread: the label stays where it is for this tick, and the slideshow still advances.
-    }
-}
-
 // The label's top on the GUI thread itself, for a run made at once.
 class DirectLabelTop : public decor::LabelTop {
 public:
@@ -163,14 +146,6 @@ private:
     QWidget* m_label;
 };
 
-// Hidden or minimised, nobody sees the slide: the run is made at once, without a thread or a step timer, so the label
-// rests where the slide would have left it and the next run starts from there.
-void settleBounce(decor::BounceState& state, QWidget* label)
-{
-    DirectLabelTop top(label);
-    decor::runBounce(state, top, [](std::chrono::milliseconds) {});
-}
-
 } // namespace
 
 void wireDecorations(MainWindow& window)
@@ -185,14 +160,19 @@ void wireDecorations(MainWindow& window)
     auto bounce = std::make_shared<decor::BounceState>();
     const auto mirror = (new LabelTopMirror(contactLabel))->top();
 
-    QObject::connect(clock, &QTimer::timeout, &window, [&window, slideshow, bounce, contactLabel, mirror] {
-        if (window.isVisible() && !window.isMinimized())
-            startBounce(bounce, contactLabel, mirror);
-        else
-            settleBounce(*bounce, contactLabel);
-        auto& boxes = *slideshow;
-        decor::advanceSlideshow({&boxes[0], &boxes[1], &boxes[2]}, assets::slideshowPicture);
-    });
+    auto labelHere = std::make_shared<DirectLabelTop>(contactLabel);
+    const decor::TickLabel label{[guarded = QPointer<QWidget>(contactLabel), mirror] {
+                                     return std::unique_ptr<decor::LabelTop>(new ContactLabelTop(guarded, mirror));
+                                 },
+                                 labelHere.get()};
+    QObject::connect(
+        clock, &QTimer::timeout, &window, [&window, slideshow, bounce, label, labelHere, contactLabel, mirror] {
+            const bool seen = window.isVisible() && !window.isMinimized();
+            if (seen)
+                *mirror = contactLabel->y(); // whatever moved it while hidden
+            auto& boxes = *slideshow;
+            decor::clockTick(bounce, seen, label, {&boxes[0], &boxes[1], &boxes[2]}, assets::slideshowPicture);
+        });
 
     std::array<PictureBox*, decor::kZoomBoxCount> zoomBoxes{};
     for (std::size_t i = 0; i < zoomBoxes.size(); ++i)
