@@ -2,7 +2,6 @@
 #include "remote_control_win32.h"
 
 #include "bus_names.h"
-#include "button_sound.h"
 #include "link_client.h"
 #include "program_win32.h"
 #include "sound_board.h"
@@ -75,8 +74,9 @@ std::string controlText(HWND control)
     return narrow(text);
 }
 
-// The one place where a request meets the board's routines: those a click, the stop button and F10 run. Once the
-// window has gone (its output closed), a request that the last messages bring does nothing.
+// The one place where a request meets the board's routines: the press routine that a click and a key reach, the stop
+// button's and F10's. Once the window has gone (its output closed), a request that the last messages bring does
+// nothing.
 remote::BoardRequests boardRequests(Program& program)
 {
     HWND window = program.window->handle();
@@ -85,7 +85,7 @@ remote::BoardRequests boardRequests(Program& program)
         if (button < remote::kFirstButton || button > remote::kLastButton)
             return false;
         if (IsWindow(window))
-            playButtonSound(program, button);
+            pressSoundButton(program, button);
         return true;
     };
     requests.stop = [&program, window] {
