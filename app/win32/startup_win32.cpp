@@ -5,7 +5,9 @@
 #include "button_shortcuts.h"
 #include "button_sound.h"
 #include "contact_info.h"
+#include "file_problems.h"
 #include "gui_thread_win32.h"
+#include "ini_file.h"
 #include "own_shortcuts_win32.h"
 #include "shortcut_bindings.h"
 #include "visibility_win32.h"
@@ -22,6 +24,35 @@ namespace {
 constexpr const char* kDeviceList = "组合框1";
 constexpr const char* kSlider = "滑块条1";
 constexpr const char* kContactTicker = "透明标签3";
+
+// A settings change that still cannot be written after the retries gets one box per file and run, shown on the
+// window's thread whichever thread wrote; the line also goes to stderr (and so into the log).
+void tellWriteFailures(HWND window)
+{
+    static WriteFailureNotice notice;
+    playback::setWriteFailureListener([window](const std::filesystem::path& file, playback::WriteResult why) {
+        std::fprintf(stderr, "qinglan-sfx: cannot write %s (%d)\n", narrow(file.wstring()).c_str(),
+                     static_cast<int>(why));
+        std::fflush(stderr);
+        if (std::optional<std::string> text = notice.message(file, why)) {
+            postToWindowThread(window, [window, text = std::move(*text)] {
+                MessageBoxW(window, widen(text).c_str(), widen(kWindowTitle).c_str(), MB_OK | MB_ICONWARNING);
+            });
+        }
+    });
+}
+
+// Nothing can be played without the library file, and the folder takes none: the box says where and what to do, and
+// start-up ends as a failed start.
+[[noreturn]] void reportFolderNotWritable(HWND window, const std::filesystem::path& folder)
+{
+    std::fprintf(stderr, "qinglan-sfx: cannot write the audio library into the folder %s\n",
+                 narrow(folder.wstring()).c_str());
+    std::fflush(stderr);
+    MessageBoxW(window, widen(folderNotWritableMessage(folder)).c_str(), widen(kWindowTitle).c_str(),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    ExitProcess(1);
+}
 
 } // namespace
 
@@ -83,8 +114,11 @@ void onMainWindowReady(Program& program)
 
     // 1. The device record that the enumeration fills lives inside the listing, for that call only.
 
-    // 2, 3. The library file beside the program: written only when missing, then marked hidden.
-    installLibraryFile(program);
+    // 2, 3. The library file beside the program: written when missing or our own of another build (an upgrade left
+    // it), then marked hidden; a folder that takes no file ends start-up with a box that says what to do.
+    if (installLibraryFile(program) == playback::LibraryFileOutcome::FolderNotWritable)
+        reportFolderNotWritable(window.handle(), program.libraryFile.parent_path());
+    tellWriteFailures(window.handle());
 
     // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; the first registration
     // starts the 10 ms key poll, which runs inside this thread's message loop, so no shortcut fires before this
