@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -149,7 +150,10 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception)
 
 void captureStandardError(LogFile& log)
 {
-    HANDLE original = GetStdHandle(STD_ERROR_HANDLE);
+    // A handle of our own on the original stderr: the runtime closes its own when its descriptor is replaced below.
+    HANDLE original = nullptr;
+    if (HANDLE current = GetStdHandle(STD_ERROR_HANDLE); isUsable(current))
+        DuplicateHandle(GetCurrentProcess(), current, GetCurrentProcess(), &original, 0, FALSE, DUPLICATE_SAME_ACCESS);
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0))
@@ -163,7 +167,7 @@ void captureStandardError(LogFile& log)
         return;
     _dup2(fd, _fileno(stderr));
     std::setvbuf(stderr, nullptr, _IONBF, 0);
-    std::thread(pumpLines, readEnd, isUsable(original) ? original : nullptr, std::ref(log)).detach();
+    std::thread(pumpLines, readEnd, original, std::ref(log)).detach();
 }
 
 void startCrashReport(LogFile& log)
@@ -180,7 +184,8 @@ void crashIfAskedForTest()
         return;
     std::thread([] {
         Sleep(1000);
-        *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; // an access violation, as a bad pointer gives
+        int* volatile bad = nullptr; // volatile: the compiler cannot see that it stays null
+        *bad = 1;                    // an access violation, as a bad pointer gives
     }).detach();
 }
 

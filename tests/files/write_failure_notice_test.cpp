@@ -11,7 +11,7 @@ using playback::WriteResult;
 TEST(WriteFailureNotice, TellsOncePerFile)
 {
     app::WriteFailureNotice notice;
-    const std::filesystem::path settings = std::filesystem::path("C:/Users/小明/qinglan-sfx") / u8"配置.ini";
+    const std::filesystem::path settings = std::filesystem::path(u8"C:/Users/小明/qinglan-sfx") / u8"配置.ini";
 
     const std::optional<std::string> first = notice.message(settings, WriteResult::Busy);
     ASSERT_TRUE(first);
