@@ -15,7 +15,7 @@ void captureStandardError(LogFile& log);
 void startCrashReport(LogFile& log);
 
 // For the tests only: with QL_CRASH_FOR_TEST=1 in the environment, a thread of the program crashes a second after
-// this call, so the crash path can be seen working.
+// this call (while start-up runs), so the crash path can be seen working.
 void crashIfAskedForTest();
 
 } // namespace diagnostics

@@ -21,6 +21,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     static auto* const log = new diagnostics::LogFile(playback::settingsFilePath().parent_path() / "qinglan-sfx.log");
     diagnostics::captureStandardError(*log);
     diagnostics::startCrashReport(*log);
+    diagnostics::crashIfAskedForTest();
     // Shortcut actions are detached threads that nobody waits for, and one may still be inside the player or the
     // audio library while the program ends: these objects are made once and never destroyed.
     static auto* const program = new Program;
@@ -43,7 +44,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     });
     window->show();
     onMainWindowReady(*program);
-    diagnostics::crashIfAskedForTest();
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
