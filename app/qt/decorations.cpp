@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "decor_wiring.h"
+#include "decorations.h"
 
 #include "asset_store.h"
 #include "bounce.h"
@@ -9,10 +9,12 @@
 #include "widgets/picture_box.h"
 #include "zoom.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -70,21 +72,42 @@ private:
     std::array<PictureBox*, decor::kZoomBoxCount> m_boxes;
 };
 
-// The contact label's top as seen from a bounce thread: every access is carried out on the GUI thread while the
-// thread waits. Refused once the program is closing or the label is gone, which ends the run.
+// The contact label's top as the GUI thread last left it, for the bounce threads to read without waking it: updated
+// at every move of the label while it is shown (moves of a hidden label are reported only once it is shown again), by
+// the bounce's own moves, and before each run.
+class LabelTopMirror final : public QObject {
+public:
+    explicit LabelTopMirror(QWidget* label) : QObject(label), m_top(std::make_shared<std::atomic<int>>(label->y()))
+    {
+        label->installEventFilter(this);
+    }
+    const std::shared_ptr<std::atomic<int>>& top() const { return m_top; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move)
+            *m_top = static_cast<QWidget*>(watched)->y();
+        return false;
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_top;
+};
+
+// The contact label's top as seen from a bounce thread: read from the mirror, moved on the GUI thread while the thread
+// waits, so a step wakes the GUI thread once. A move is refused once the program is closing or the label is gone,
+// which ends the run.
 class ContactLabelTop : public decor::LabelTop {
 public:
-    explicit ContactLabelTop(QPointer<QWidget> label) : m_label(std::move(label)) {}
+    ContactLabelTop(QPointer<QWidget> label, std::shared_ptr<std::atomic<int>> mirror)
+        : m_label(std::move(label)), m_mirror(std::move(mirror))
+    {
+    }
     bool readTop(int& top) override
     {
-        bool read = false;
-        const bool served = runOnGuiThread([&] {
-            if (m_label) {
-                top = m_label->y();
-                read = true;
-            }
-        });
-        return served && read;
+        top = *m_mirror;
+        return true;
     }
     bool writeTop(int top) override
     {
@@ -92,6 +115,7 @@ public:
         const bool served = runOnGuiThread([&] {
             if (m_label) {
                 m_label->move(m_label->x(), top);
+                *m_mirror = top;
                 written = true;
             }
         });
@@ -99,17 +123,20 @@ public:
     }
 
 private:
-    // Only dereferenced inside the GUI-thread calls above, where the widget cannot be deleted under us.
+    // Only dereferenced inside the GUI-thread call above, where the widget cannot be deleted under us.
     QPointer<QWidget> m_label;
+    std::shared_ptr<std::atomic<int>> m_mirror;
 };
 
-void startBounce(const std::shared_ptr<decor::BounceState>& state, QWidget* label)
+void startBounce(const std::shared_ptr<decor::BounceState>& state, QWidget* label,
+                 const std::shared_ptr<std::atomic<int>>& mirror)
 {
+    *mirror = label->y(); // whatever moved it while hidden
     try {
         // Detached: nobody waits for a run. It owns a share of the state and reaches the label only through the
         // GUI thread, so a run still going at exit neither touches a dead widget nor holds the exit up.
-        std::thread([state, label = QPointer<QWidget>(label)] {
-            ContactLabelTop top(label);
+        std::thread([state, label = QPointer<QWidget>(label), mirror] {
+            ContactLabelTop top(label, mirror);
             decor::runBounce(*state, top, [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
         }).detach();
     } catch (const std::system_error&) {
@@ -156,10 +183,11 @@ void wireDecorations(MainWindow& window)
     auto slideshow = std::make_shared<std::array<SlideshowPictureBox, 3>>(
         std::array{slide("图片框4"), slide("图片框5"), slide("图片框6")});
     auto bounce = std::make_shared<decor::BounceState>();
+    const auto mirror = (new LabelTopMirror(contactLabel))->top();
 
-    QObject::connect(clock, &QTimer::timeout, &window, [&window, slideshow, bounce, contactLabel] {
+    QObject::connect(clock, &QTimer::timeout, &window, [&window, slideshow, bounce, contactLabel, mirror] {
         if (window.isVisible() && !window.isMinimized())
-            startBounce(bounce, contactLabel);
+            startBounce(bounce, contactLabel, mirror);
         else
             settleBounce(*bounce, contactLabel);
         auto& boxes = *slideshow;
