@@ -49,8 +49,9 @@ public:
     // that is away is looked for again by refreshMonitor(). Never moved to another output.
     virtual void setMonitor(const std::string& /*name*/) {}
     virtual MonitorState monitorState() { return MonitorState::None; }
-    // True (any thread, never blocks) when a chosen monitor is not playing, so that a play looks for it again.
-    virtual bool monitorWanted() const { return false; }
+    // True (any thread, never blocks) when a play should have refreshMonitor() run: where the sound system does not
+    // tell of outputs coming and going, and a monitor is chosen.
+    virtual bool checkMonitorOnPlay() const { return false; }
     virtual void refreshMonitor() {}
 };
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The output through SDL, where no PipeWire server answers (or QLAUDIO_OUTPUT=sdl). The monitor is a second SDL
 // device on a clock of its own, fed the output's mix through a MonitorFeed. SDL tells of no output coming back to an
-// open device, so a chosen monitor that went away is looked for again when a clip plays or its state is asked.
+// open device, so a chosen monitor is looked at again when a clip plays or its state is asked: let go of when its output
+// is no longer listed, taken up again when it is.
 #include "monitor_feed.h"
 #include "output.h"
 
@@ -103,6 +104,7 @@ public:
             return;
         closeMonitor();
         m_monitorName = name;
+        m_monitorChosen.store(!name.empty());
         m_monitorWanted.store(!name.empty());
         if (m_device != 0)
             openMonitor();
@@ -115,7 +117,7 @@ public:
         return m_monitorWanted.load() ? MonitorState::Missing : MonitorState::Playing;
     }
 
-    bool monitorWanted() const override { return m_monitorWanted.load(); }
+    bool checkMonitorOnPlay() const override { return m_monitorChosen.load(); }
 
     void refreshMonitor() override
     {
@@ -244,6 +246,7 @@ private:
     std::string m_monitorName;
     SDL_AudioDeviceID m_monitor = 0;
     uint32_t m_monitorPeriod = 0;
+    std::atomic<bool> m_monitorChosen{false};
     std::atomic<bool> m_monitorWanted{false}; // chosen and not playing
     std::atomic<bool> m_feeding{false};
     MonitorFeed m_feed{kMonitorFeedFrames};

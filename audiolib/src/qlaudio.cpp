@@ -408,9 +408,9 @@ int BASS_ChannelPlay(QlStream handle, int restart)
     if (l.device > 0 || l.device == -1) {
         Output& out = systemOutput();
         out.wake();
-        // Where the sound system does not tell of outputs that come back, a play is when a missing monitor is looked
-        // for: queued, never waited for, one at a time.
-        if (out.monitorWanted() && !l.monitorSearchQueued && !l.backendStalled) {
+        // Where the sound system does not tell of outputs that come and go, a play is when the monitor is looked at:
+        // queued, never waited for, one at a time.
+        if (out.checkMonitorOnPlay() && !l.monitorSearchQueued && !l.backendStalled) {
             l.monitorSearchQueued = true;
             queueJob(l, [&l](BackendJob&) {
                 systemOutput().refreshMonitor();
