@@ -91,7 +91,7 @@ QLAUDIO_API uint32_t qlaudio_mic_sources(char* buffer, uint32_t size);
 
 #define QLAUDIO_MONITOR_NONE 0u    /**< no monitor chosen */
 #define QLAUDIO_MONITOR_PLAYING 1u /**< the chosen output is there and gets the effects */
-#define QLAUDIO_MONITOR_MISSING 2u /**< the chosen output is not there now; the effects play on the picked one alone */
+#define QLAUDIO_MONITOR_MISSING 2u /**< the chosen output is away; the effects play on the picked one alone */
 
 /** The monitor output by the name BASS_GetDeviceInfo lists it under; NULL or "" for none. Followed while it comes and
     goes: while it is away nothing else takes its place (never the default, which may be the chat). The output that is

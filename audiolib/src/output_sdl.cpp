@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The output through SDL, where no PipeWire server answers (or QLAUDIO_OUTPUT=sdl). The monitor is a second SDL
 // device on a clock of its own, fed the output's mix through a MonitorFeed. SDL tells of no output coming back to an
-// open device, so a chosen monitor is looked at again when a clip plays or its state is asked: let go of when its output
-// is no longer listed, taken up again when it is.
+// open device, so a chosen monitor is looked at again when a clip plays or its state is asked: let go of when its
+// output is no longer listed, taken up again when it is.
 #include "monitor_feed.h"
 #include "output.h"
 
