@@ -5,7 +5,7 @@
 #include "microphone_levels_dialog.h"
 #include "monitor_output.h"
 #include "own_shortcuts.h"
-#include "startup.h"
+#include "program.h"
 #include "tray_icon.h"
 
 #include <QCoreApplication>
