@@ -122,6 +122,7 @@ public:
         m_user = user;
         m_targetId = index >= 0 ? sink->id : SPA_ID_INVALID;
         m_outputSink = sink ? sink->name : std::string();
+        m_outputSinkId = sink ? sink->id : SPA_ID_INVALID;
         m_lost = false;
         m_state = PW_STREAM_STATE_CONNECTING;
         m_quietFrames = 0;
@@ -490,6 +491,9 @@ private:
     {
         if (m_mixRendered && cycleNs == m_mixCycleNs)
             return;
+        // The cycle before stays for the monitor (below).
+        std::swap(m_mix, m_lastMix);
+        std::swap(m_mixFrames, m_lastMixFrames);
         m_mixPlaying = m_render(m_user, m_mix.get(), m_unscaled.get(), frames);
         m_mixFrames = frames;
         m_mixCycleNs = cycleNs;
@@ -703,7 +707,8 @@ private:
 
     // Data thread: the cycle's mix, rendered here when the monitor runs first. Silence until the output's stream has
     // taken a cycle (a cycle rendered here first would be lost to the output), and without the graph's position, which
-    // tells the cycle apart.
+    // tells the cycle apart. Where the output's own sink drives the graph it plays each cycle's buffer a cycle later
+    // than the sinks it drives: the monitor then takes the cycle before, so that both play the same sound at once.
     static void onMonitorProcess(void* data)
     {
         auto* self = static_cast<PipeWireOutput*>(data);
@@ -723,8 +728,10 @@ private:
         uint32_t mixed = 0;
         if (position && self->m_active.load() && self->m_streamRunning.load()) {
             self->renderCycle(position->clock.nsec, frames);
-            mixed = std::min(frames, self->m_mixFrames);
-            std::copy(self->m_mix.get(), self->m_mix.get() + mixed * kChannels, out);
+            const bool outputDrives = position->clock.id == self->m_outputSinkId;
+            const float* mix = outputDrives ? self->m_lastMix.get() : self->m_mix.get();
+            mixed = std::min(frames, outputDrives ? self->m_lastMixFrames : self->m_mixFrames);
+            std::copy(mix, mix + mixed * kChannels, out);
         }
         std::fill(out + mixed * kChannels, out + frames * kChannels, 0.0f);
         d.chunk->offset = 0;
@@ -804,6 +811,7 @@ private:
     std::set<std::pair<pw_stream_state, pw_stream_state>> m_loggedChanges;
 
     // Fixed while the stream exists.
+    uint32_t m_outputSinkId = SPA_ID_INVALID; // the sink it was opened on (the default's where it follows that)
     uint32_t m_period = 0;
     uint32_t m_rate = 0;
     RenderFn m_render = nullptr;
@@ -822,10 +830,12 @@ private:
 
     // The cycle's mix, data thread only.
     std::atomic<spa_io_position*> m_position{nullptr};
-    std::unique_ptr<float[]> m_mix{new float[kMaxFrames * kChannels]};
+    std::unique_ptr<float[]> m_mix{new float[kMaxFrames * kChannels]()};
+    std::unique_ptr<float[]> m_lastMix{new float[kMaxFrames * kChannels]()};
     std::unique_ptr<float[]> m_unscaled{new float[kMaxFrames * kChannels]};
     uint64_t m_mixCycleNs = 0;
     uint32_t m_mixFrames = 0;
+    uint32_t m_lastMixFrames = 0;
     uint64_t m_ownCycle = 0;
     bool m_mixRendered = false;
     bool m_mixPlaying = false;

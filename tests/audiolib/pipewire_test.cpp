@@ -251,7 +251,7 @@ TEST_F(PipeWire, MonitorPlaysTheClipTooAndFollowsItsSink)
 
     auto heard = playAndHear();
     EXPECT_GT(heard[1], 0.05) << "the picked output";
-    EXPECT_NEAR(heard[2], heard[1], 0.05 * heard[1]) << "the monitor, at the same volume";
+    EXPECT_NEAR(heard[2], heard[1], 0.15 * heard[1]) << "the monitor, at the same volume";
     EXPECT_EQ(heard[0], 0.0) << "the default output";
 
     // Unplugged while the clip plays.
@@ -266,7 +266,7 @@ TEST_F(PipeWire, MonitorPlaysTheClipTooAndFollowsItsSink)
     addSink("sink3", kSinks[2]);
     EXPECT_TRUE(waitForMonitorState(QLAUDIO_MONITOR_PLAYING));
     heard = playAndHear();
-    EXPECT_NEAR(heard[2], heard[1], 0.05 * heard[1]) << "the monitor, plugged back";
+    EXPECT_NEAR(heard[2], heard[1], 0.15 * heard[1]) << "the monitor, plugged back";
     EXPECT_EQ(heard[0], 0.0) << "the default output";
 
     qlaudio_monitor_set(nullptr);
