@@ -2,6 +2,7 @@
 #include "own_sounds_win32.h"
 
 #include "button_sound.h"
+#include "clip_catalogue.h"
 #include "gui_thread_win32.h"
 #include "player.h"
 #include "program_win32.h"
@@ -17,7 +18,6 @@ namespace app::win32 {
 
 namespace {
 
-constexpr int kSoundButtons = 90;      // 按钮1 to 按钮90
 constexpr UINT_PTR kPatienceTimer = 1; // on the sound button's own window
 constexpr int kTooltipWidth = 400;     // wider tips wrap; also what lets "\r\n" break a line
 
@@ -49,8 +49,8 @@ OwnSoundButtons::OwnSoundButtons(Program& program) : m_program(program), m_windo
                                 GetModuleHandleW(nullptr), nullptr);
     SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, kTooltipWidth);
     if (m_program.buttonSounds)
-        m_program.buttonSounds->load(kSoundButtons);
-    for (int button = 1; button <= kSoundButtons; ++button) {
+        m_program.buttonSounds->load(assets::kClipCount);
+    for (int button = 1; button <= assets::kClipCount; ++button) {
         HWND control = soundButton(m_program, button);
         if (!control)
             continue;
@@ -66,7 +66,7 @@ OwnSoundButtons::OwnSoundButtons(Program& program) : m_program(program), m_windo
 
 OwnSoundButtons::~OwnSoundButtons()
 {
-    for (int button = 1; button <= kSoundButtons; ++button)
+    for (int button = 1; button <= assets::kClipCount; ++button)
         if (HWND control = soundButton(m_program, button))
             RemoveWindowSubclass(control, &OwnSoundButtons::buttonProcedure, static_cast<UINT_PTR>(button));
     if (m_tooltip)

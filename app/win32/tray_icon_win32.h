@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 namespace app::win32 {
 
@@ -35,6 +36,8 @@ public:
     // True once the shell took the icon; false while no notification area exists (it is added when one appears).
     bool isShown() const { return m_shown; }
     HWND messageWindow() const { return m_window; }
+    // A balloon (a notification on Windows 10 and later) from the icon, with the information sign; UTF-8 texts.
+    void showBalloon(const std::string& title, const std::string& text);
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
