@@ -84,6 +84,22 @@ QLAUDIO_API void qlaudio_mic_set_levels(float voice, float effects, int muted);
     of the whole list; empty while no PipeWire device is open. */
 QLAUDIO_API uint32_t qlaudio_mic_sources(char* buffer, uint32_t size);
 
+/* The monitor: every effect also played on a second output the user picks, to hear what goes to the picked output
+   when that one is a chat's virtual cable. The same mix at the same volume, started in the same period where the sound
+   system allows. The choice is kept across device opens and may be given before the first. A program loads these
+   functions only where the library has them. */
+
+#define QLAUDIO_MONITOR_NONE 0u    /**< no monitor chosen */
+#define QLAUDIO_MONITOR_PLAYING 1u /**< the chosen output is there and gets the effects */
+#define QLAUDIO_MONITOR_MISSING 2u /**< the chosen output is away; the effects play on the picked one alone */
+
+/** The monitor output by the name BASS_GetDeviceInfo lists it under; NULL or "" for none. Followed while it comes and
+    goes: while it is away nothing else takes its place (never the default, which may be the chat). The output that is
+    open already plays the effects, so naming it as the monitor adds nothing. */
+QLAUDIO_API void qlaudio_monitor_set(const char* name);
+/** One of QLAUDIO_MONITOR_*. Asking also takes up a chosen monitor that has come back. */
+QLAUDIO_API uint32_t qlaudio_monitor_state(void);
+
 /* Extra entry points for tests and benchmarks; the program itself never calls them. */
 
 /** Streams created and not yet freed. */

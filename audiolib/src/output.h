@@ -14,6 +14,8 @@ namespace qlaudio {
 // `unscaled`, when given, gets the same mix before each stream's volume (for the board's microphone).
 using RenderFn = bool (*)(void* user, float* out, float* unscaled, size_t frames);
 
+enum class MonitorState { None, Playing, Missing };
+
 // The sound system behind the library: lists outputs and keeps at most one of them open.
 class Output {
 public:
@@ -42,6 +44,15 @@ public:
     virtual std::vector<RealSource> realSources() { return {}; }
     // A stream was asked to play (any thread, never blocks): an output that went idle runs again.
     virtual void wake() {}
+    // The monitor: the same mix also played on the output listed under `name` (empty: none), kept for the next open
+    // too. Where the sound system tells of outputs coming and going the monitor follows them; elsewhere a chosen one
+    // that is away is looked for again by refreshMonitor(). Never moved to another output.
+    virtual void setMonitor(const std::string& /*name*/) {}
+    virtual MonitorState monitorState() { return MonitorState::None; }
+    // True (any thread, never blocks) when a play should have refreshMonitor() run: where the sound system does not
+    // tell of outputs coming and going, and a monitor is chosen.
+    virtual bool checkMonitorOnPlay() const { return false; }
+    virtual void refreshMonitor() {}
 };
 
 // The output in use, chosen once by chooseOutput(): on Linux PipeWire's own when its server answers, else SDL's
