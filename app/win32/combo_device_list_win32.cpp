@@ -23,6 +23,8 @@ void ComboDeviceList::insertItem(int index, const std::string& text, std::int32_
         SendMessageW(m_list, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(value));
 }
 
+void ComboDeviceList::removeItem(int index) { SendMessageW(m_list, CB_DELETESTRING, static_cast<WPARAM>(index), 0); }
+
 int ComboDeviceList::count() const { return static_cast<int>(SendMessageW(m_list, CB_GETCOUNT, 0, 0)); }
 
 // A selection the program makes sends no notification, so it is never taken for a pick.

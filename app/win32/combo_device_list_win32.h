@@ -16,6 +16,7 @@ public:
     ComboDeviceList& operator=(const ComboDeviceList&) = delete;
 
     void insertItem(int index, const std::string& text, std::int32_t value) override;
+    void removeItem(int index) override;
     int count() const override;
     void setCurrentIndex(int index) override;
     int currentIndex() const override;
