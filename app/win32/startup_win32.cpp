@@ -58,6 +58,13 @@ WindowEvents windowEvents(Program& program)
         if (program.outputList)
             switchOutput(program, *program.outputList);
     };
+    // Outputs come and go while the board runs (the library keeps their numbers): the list shows those there now.
+    events.outputListOpening = [&program] {
+        if (program.outputList) {
+            playback::refreshDeviceList(*program.audio, *program.outputList);
+            playback::noteOutputInUse(*program.audio, *program.outputList, program.settingsFile);
+        }
+    };
     events.webLinks = [&program] {
         if (program.opener)
             openWebPages(*program.opener);
@@ -129,6 +136,8 @@ void onMainWindowReady(Program& program)
     program.outputList = std::make_unique<ComboDeviceList>(window.control(kDeviceList));
     listOutputs(program, *program.outputList);
     openStoredOutput(program, *program.outputList);
+    program.outputList->onPointerEnter(
+        [&program] { playback::noteOutputInUse(*program.audio, *program.outputList, program.settingsFile); });
 
     // 12. Full volume; the slider shows it (a position the program sets is not reported back).
     SendMessageW(window.control(kSlider), TBM_SETPOS, TRUE, setStartupVolume(program));

@@ -35,6 +35,8 @@ namespace {
 // PKEY_Device_FriendlyName: "Speakers (USB Headset)" on Windows, the sound server's description under Wine.
 constexpr PROPERTYKEY kFriendlyName = {{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}},
                                        14};
+// KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, without linking ksuser for one GUID.
+constexpr GUID kFloatSubFormat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 constexpr REFERENCE_TIME kHundredNsPerSecond = 10000000;
 // How long the stream keeps running after the last sound ended, as on Linux.
 constexpr uint32_t kIdleSeconds = 3;
@@ -228,7 +230,7 @@ public:
 
     std::string driverName() override { return "wasapi"; }
 
-    // The picked endpoint is found by the ID its number was given to; while it is away the stream opens on the
+    // The picked endpoint is found by the ID its number was given to; while it is away the stream plays on the
     // default. index -1 follows the default.
     bool open(int index, uint32_t /*rate*/, uint32_t periodFrames, RenderFn render, void* user) override
     {
@@ -238,8 +240,9 @@ public:
         {
             std::lock_guard lock(m_listMutex);
             if (index >= 0) {
+                // One that is away meanwhile plays on the default until it returns.
                 const EndpointList::Entry* entry = m_endpoints.at(index);
-                if (!entry || !entry->present)
+                if (!entry)
                     return false;
                 picked = entry->id;
             }
@@ -371,7 +374,7 @@ private:
             converted.dwChannelMask = mix->wFormatTag == WAVE_FORMAT_EXTENSIBLE
                                           ? reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(mix)->dwChannelMask
                                           : 0;
-            converted.SubFormat = KSDATAFORMAT_SUBTYPE_IEEE_FLOAT;
+            converted.SubFormat = kFloatSubFormat;
             format = &converted.Format;
         }
         ok = ok && (isFloatFormat(*format) || format->wBitsPerSample == 16);
