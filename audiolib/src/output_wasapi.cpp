@@ -40,6 +40,10 @@ constexpr GUID kFloatSubFormat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00,
 constexpr REFERENCE_TIME kHundredNsPerSecond = 10000000;
 // How long the stream keeps running after the last sound ended, as on Linux.
 constexpr uint32_t kIdleSeconds = 3;
+// A started stream the engine takes nothing from for this long plays into nothing (under Wine an endpoint that went
+// away still opens, and is never told gone): the default takes over, and the endpoint is tried again after a while.
+constexpr ULONGLONG kStallMs = 250;
+constexpr ULONGLONG kStalledRetryMs = 4000;
 
 template <typename T> void release(T*& object)
 {
@@ -337,11 +341,14 @@ private:
         return name;
     }
 
+    // Device thread.
     std::string endpointFor(const std::string& picked)
     {
         refreshEndpoints();
+        const bool stalled = !m_stalledId.empty() && GetTickCount64() < m_stalledUntil;
         std::lock_guard lock(m_listMutex);
-        return endpointToPlayOn(m_endpoints, picked);
+        const std::string target = endpointToPlayOn(m_endpoints, picked);
+        return stalled && target == m_stalledId && picked == target ? endpointToPlayOn(m_endpoints, {}) : target;
     }
 
     // Device thread. Opens a stream on the endpoint; rate 0 takes the engine's own, another asks the engine to convert
@@ -458,6 +465,7 @@ private:
         writeMixFormat(stereo.data(), frames, stream.channels, stream.floatSamples, data);
         stream.renderClient->ReleaseBuffer(frames, 0);
         quietFrames = playing ? 0 : quietFrames + frames;
+        m_lastTaken = GetTickCount64();
         return true;
     }
 
@@ -474,6 +482,7 @@ private:
                 return false;
         }
         quietFrames = 0;
+        m_lastTaken = GetTickCount64();
         if (!fill(stream, render, user, stereo, quietFrames) || FAILED(stream.client->Start())) {
             stream.close();
             return false;
@@ -496,6 +505,7 @@ private:
         if (ok) {
             m_rate = stream.rate;
             m_period = stream.periodFrames;
+            m_lastTaken = GetTickCount64();
             ok = SUCCEEDED(stream.client->Start());
         }
         started.set_value(ok);
@@ -508,9 +518,20 @@ private:
         HANDLE task = AvSetMmThreadCharacteristicsW(L"Pro Audio", &taskIndex);
         for (;;) {
             const HANDLE waits[4] = {m_stop, m_changed, m_wake, stream.bufferEvent};
-            const DWORD woken = WaitForMultipleObjects(stream.running() ? 4 : 3, waits, FALSE, INFINITE);
+            const DWORD woken =
+                WaitForMultipleObjects(stream.running() ? 4 : 3, waits, FALSE, stream.running() ? kStallMs : INFINITE);
             if (woken == WAIT_OBJECT_0)
                 break;
+            if (stream.running() && GetTickCount64() - m_lastTaken > kStallMs) {
+                // Playing into nothing: the default at once; this endpoint again once a while has passed, or when the
+                // system tells of a change.
+                m_stalledId = stream.endpointId;
+                m_stalledUntil = GetTickCount64() + kStalledRetryMs;
+                stream.close();
+                if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
+                    m_idle = true;
+                continue;
+            }
             if (woken == WAIT_OBJECT_0 + 2 && !stream.running()) {
                 // A play while idle. Failing, it stays idle: the next play tries again.
                 startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
@@ -518,6 +539,7 @@ private:
             }
             if (woken == WAIT_OBJECT_0 + 1) {
                 // Endpoints came or went: a running stream moves to where it should play now.
+                m_stalledId.clear();
                 if (stream.running() && endpointFor(picked) != stream.endpointId) {
                     stream.close();
                     if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
@@ -569,6 +591,9 @@ private:
     std::atomic<bool> m_idle{false};
     std::atomic<uint64_t> m_plays{0};
     uint64_t m_playsAtFill = 0; // device thread
+    ULONGLONG m_lastTaken = 0;  // device thread: when the engine last took frames
+    std::string m_stalledId;    // device thread: an endpoint that took nothing, until m_stalledUntil
+    ULONGLONG m_stalledUntil = 0;
     std::atomic<uint32_t> m_period{0};
     std::atomic<uint32_t> m_rate{0};
 };
