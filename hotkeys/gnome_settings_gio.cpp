@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // GNOME's shortcut settings through GIO's GSettings, the store GNOME Shell and gnome-settings-daemon watch.
-#include "gnome_shortcuts.h"
+#include "gnome_shortcut_rules.h"
 
 #define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gio.h>

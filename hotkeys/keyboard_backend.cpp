@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "keyboard_backend.h"
 
-#include "shortcuts_gnome.h"
-#include "shortcuts_portal.h"
+#include "shortcut_service_gnome.h"
+#include "shortcut_service_poll.h"
+#include "shortcut_service_portal.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "gnome_shortcuts.h"
+#include "gnome_shortcut_rules.h"
 #include "hotkey_table.h"
 #include "shortcut_service.h"
 

@@ -3,7 +3,6 @@
 
 #include "hotkey_table.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -46,25 +45,6 @@ public:
 // The trigger text of the shortcuts convention the portal uses ("F5", "CTRL+SHIFT+a"), or "" for a key it has no
 // name for here; the desktop then lets the user pick one.
 std::string portalTrigger(std::int32_t keyCode, std::int32_t modifiers);
-
-// The X11 way: the hotkey table and its key poll over a keyboard backend. A later bind() registers what is new,
-// gives a key that is bound again its new action, and silences a key left out (its entry stays, unregistered).
-class PollShortcutService final : public ShortcutService {
-public:
-    // keyboard may be null: the table then registers as usual but never fires. launcher as for HotkeyTable.
-    PollShortcutService(std::unique_ptr<KeyboardState> keyboard, PollTimerFactory& timers,
-                        ActionLauncher* launcher = nullptr);
-    void bind(const std::vector<GlobalShortcut>& shortcuts) override;
-    void setPaused(bool paused) override { m_paused->store(paused); }
-    const HotkeyTable& table() const { return m_table; }
-
-private:
-    // Shared with the bound actions, which run on threads of their own.
-    std::shared_ptr<std::atomic<bool>> m_paused = std::make_shared<std::atomic<bool>>(false);
-    std::unique_ptr<KeyboardState> m_keyboard;
-    HotkeyTable m_table;
-    std::vector<std::int32_t> m_bound; // the entries of the last bind()
-};
 
 // Registers each shortcut in the table in the list's order, with no extra key and the default poll interval; returns
 // the entries' ids in the same order.

@@ -6,6 +6,7 @@
 #include "player.h"
 #include "poll_timer_win32.h"
 #include "program_files.h"
+#include "shortcut_service_poll.h"
 #include "startup_win32.h"
 
 #include <windows.h>

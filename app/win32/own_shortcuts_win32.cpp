@@ -3,8 +3,8 @@
 
 #include "button_shortcuts.h"
 #include "button_sound.h"
+#include "program_win32.h"
 #include "shortcut_dialog_win32.h"
-#include "startup_win32.h"
 
 namespace app::win32 {
 

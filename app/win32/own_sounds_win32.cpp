@@ -4,7 +4,7 @@
 #include "button_sound.h"
 #include "gui_thread_win32.h"
 #include "player.h"
-#include "startup_win32.h"
+#include "program_win32.h"
 #include "wide_text.h"
 
 #include <commctrl.h>

@@ -12,6 +12,7 @@
 #include "player.h"
 #include "shortcut_dialog.h"
 #include "shortcut_service.h"
+#include "shortcut_service_poll.h"
 #include "startup.h"
 #include "tray_menu_wiring.h"
 

@@ -3,7 +3,7 @@
 
 #include "asset_store.h"
 #include "contact_info.h"
-#include "decor_wiring.h"
+#include "decorations.h"
 #include "main_window.h"
 #include "widgets/picture_box.h"
 

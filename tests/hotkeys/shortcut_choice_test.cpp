@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "keyboard_backend.h"
 #include "shortcut_service.h"
+#include "shortcut_service_poll.h"
 
 #include <gtest/gtest.h>
 

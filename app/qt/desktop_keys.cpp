@@ -3,7 +3,7 @@
 
 #include "main_window.h"
 #include "own_sounds.h"
-#include "startup.h"
+#include "program.h"
 #include "window_description.h"
 
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include "gui_thread.h"
 #include "main_window.h"
 #include "player.h"
-#include "startup.h"
+#include "program.h"
 #include "window_description.h"
 
 #include <QDragEnterEvent>

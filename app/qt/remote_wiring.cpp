@@ -5,6 +5,7 @@
 #include "gui_thread.h"
 #include "main_window.h"
 #include "own_sounds.h"
+#include "program.h"
 #include "startup.h"
 #include "visibility.h"
 #include "window_description.h"

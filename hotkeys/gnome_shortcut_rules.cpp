@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "gnome_shortcuts.h"
+#include "gnome_shortcut_rules.h"
 
 #include "clip_labels.h"
 #include "hotkey_table.h"

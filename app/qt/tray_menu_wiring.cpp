@@ -4,7 +4,7 @@
 #include "board_microphone.h"
 #include "microphone_levels_dialog.h"
 #include "own_shortcuts.h"
-#include "startup.h"
+#include "program.h"
 #include "tray_icon.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "shortcuts_gnome.h"
+#include "shortcut_service_gnome.h"
 
 namespace hotkeys {
 

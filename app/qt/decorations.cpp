@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "decor_wiring.h"
+#include "decorations.h"
 
 #include "asset_store.h"
 #include "bounce.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "gnome_shortcuts.h"
+#include "gnome_shortcut_rules.h"
 #include "hotkey_table.h"
 #include "keyboard_backend.h"
 

@@ -6,7 +6,7 @@
 #include "button_sound.h"
 #include "combo_device_list.h"
 #include "contact_info.h"
-#include "decor_wiring.h"
+#include "decorations.h"
 #include "desktop_keys.h"
 #include "gui_thread.h"
 #include "links.h"

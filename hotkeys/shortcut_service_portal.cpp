@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "shortcuts_portal.h"
+#include "shortcut_service_portal.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -2,6 +2,7 @@
 #include "own_shortcuts.h"
 
 #include "board_microphone.h"
+#include "program.h"
 #include "shortcut_dialog.h"
 #include "startup.h"
 
