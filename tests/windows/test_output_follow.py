@@ -58,7 +58,7 @@ class Player:
         lines, _ = self.ask("l", ("listed",))
         return {line.split("\t")[1]: int(line.split("\t")[0]) for line in lines if "\t" in line}
 
-    def heard_on(self, seconds=1.2):
+    def heard_on(self, seconds=2.0):
         """Plays and tells which sinks carry the sound."""
         captures = captures_for(seconds)
         _, answer = self.ask("p", ("played", "refused"))
@@ -176,7 +176,7 @@ class OutputFollow(unittest.TestCase):
         time.sleep(0.5)
         unplug("sink2")
         time.sleep(0.3)
-        self.assertEqual(loud_sinks(captures_for(1.0)), {"sink1"},
+        self.assertEqual(loud_sinks(captures_for(1.5)), {"sink1"},
                          "the rest of the sound goes on on the default")
         self.player.stop()
 
