@@ -296,8 +296,6 @@ private:
             if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
                                         __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&m_enumerator))))
                 return;
-            m_watch = new EndpointWatch(m_stale, m_changed);
-            m_enumerator->RegisterEndpointNotificationCallback(m_watch);
             m_stale = true;
         }
         if (!m_stale.exchange(false))
@@ -339,6 +337,18 @@ private:
             release(properties);
         }
         return name;
+    }
+
+    // Device thread, once the open has returned: registering takes Wine a while, which the first open need not wait
+    // for.
+    void watchEndpoints()
+    {
+        std::lock_guard lock(m_listMutex);
+        if (m_watch || !m_enumerator)
+            return;
+        m_watch = new EndpointWatch(m_stale, m_changed);
+        m_enumerator->RegisterEndpointNotificationCallback(m_watch);
+        m_stale = true; // what changed before the watch began
     }
 
     // Device thread.
@@ -513,6 +523,7 @@ private:
             stream.close();
             return;
         }
+        watchEndpoints();
 
         DWORD taskIndex = 0;
         HANDLE task = AvSetMmThreadCharacteristicsW(L"Pro Audio", &taskIndex);
