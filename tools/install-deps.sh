@@ -16,7 +16,7 @@ assets=(sox lame espeak-ng qrencode python3-numpy mpg123 imagemagick)
 bench=(libsdl2-mixer-dev libglib2.0-bin libpipewire-0.3-dev libxdamage-dev)
 fuzz=(clang libclang-rt-14-dev)
 windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools nsis wine wine64 fonts-wine fonts-wqy-zenhei locales zip
-         dpkg-dev googletest xvfb xdotool x11-utils imagemagick trayer xclip lame)
+         dpkg-dev googletest xvfb xdotool x11-utils imagemagick trayer xclip lame icoutils)
 
 wanted=("${build[@]}")
 source_packages=0

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "button_shortcuts.h"
 
+#include "board_microphone.h"
 #include "clip_catalogue.h"
 #include "ini_file.h"
 #include "shortcut_bindings.h"
@@ -138,6 +139,64 @@ std::vector<hotkeys::GlobalShortcut> boardShortcuts(const SoundBoard& board,
     for (const auto& [button, combination] : board.buttonShortcuts)
         list.push_back(buttonGlobalShortcut(button, combination, [press, button = button] { press(button); }));
     return list;
+}
+
+void bindShortcuts(SoundBoard& board)
+{
+    if (!board.shortcuts)
+        return;
+    std::vector<hotkeys::GlobalShortcut> list =
+        boardShortcuts(board, board.fixedShortcuts, [&board](int button) { pressSoundButton(board, button); });
+    if (board.muteShortcut.valid() && board.microphone)
+        list.push_back(hotkeys::muteMicrophoneShortcut(board.muteShortcut.virtualKey, board.muteShortcut.modifiers,
+                                                       [mic = board.microphone] { mic->toggleMuted(); }));
+    board.shortcuts->bind(list);
+}
+
+void bindButtonShortcut(SoundBoard& board, int button, const hotkeys::KeyCombination& combination)
+{
+    if (combination.valid())
+        board.buttonShortcuts[button] = combination;
+    else
+        board.buttonShortcuts.erase(button);
+    bindShortcuts(board);
+}
+
+void setButtonShortcut(SoundBoard& board, int button, const hotkeys::KeyCombination& combination)
+{
+    if (storeButtonShortcut(board, button, combination))
+        bindShortcuts(board);
+}
+
+void clearButtonShortcut(SoundBoard& board, int button)
+{
+    forgetButtonShortcut(board, button);
+    bindShortcuts(board);
+}
+
+bool hasButtonShortcut(const SoundBoard& board, int button) { return board.buttonShortcuts.contains(button); }
+
+void setMuteShortcut(SoundBoard& board, const hotkeys::KeyCombination& combination)
+{
+    if (storeMuteShortcut(board, combination))
+        bindShortcuts(board);
+}
+
+void clearMuteShortcut(SoundBoard& board)
+{
+    forgetMuteShortcut(board);
+    bindShortcuts(board);
+}
+
+std::optional<hotkeys::KeyCombination> askForKey(SoundBoard& board,
+                                                 const std::function<std::optional<hotkeys::KeyCombination>()>& ask)
+{
+    if (board.shortcuts)
+        board.shortcuts->setPaused(true);
+    const std::optional<hotkeys::KeyCombination> answer = ask();
+    if (board.shortcuts)
+        board.shortcuts->setPaused(false);
+    return answer;
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "shortcut_service.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,28 @@ hotkeys::GlobalShortcut buttonGlobalShortcut(int button, const hotkeys::KeyCombi
 std::vector<hotkeys::GlobalShortcut> boardShortcuts(const SoundBoard& board,
                                                     const std::vector<hotkeys::GlobalShortcut>& fixed,
                                                     const std::function<void(int button)>& press);
+
+// The one place where the board's global shortcuts are bound: the fixed ones, then every sound button's own, then the
+// microphone's mute, handed as one list to the shortcut service (a key poll forgets a key left out; a portal gets the
+// new list). Each button's shortcut runs the press routine. Nothing without a service. Thread of start-up only.
+void bindShortcuts(SoundBoard& board);
+
+// Gives button the combination (none: takes its own away) and binds the new list. Nothing is stored.
+void bindButtonShortcut(SoundBoard& board, int button, const hotkeys::KeyCombination& combination);
+// Stores the combination in the settings file and binds it at once; a refused one changes nothing.
+void setButtonShortcut(SoundBoard& board, int button, const hotkeys::KeyCombination& combination);
+// Removes the stored combination and unbinds it.
+void clearButtonShortcut(SoundBoard& board, int button);
+bool hasButtonShortcut(const SoundBoard& board, int button);
+// The microphone's mute shortcut (id "mute-microphone", toggling the mute of the real microphone): stored and bound
+// as a button's; a refused one changes nothing. clearMuteShortcut removes it again.
+void setMuteShortcut(SoundBoard& board, const hotkeys::KeyCombination& combination);
+void clearMuteShortcut(SoundBoard& board);
+
+// Runs ask (a dialog that asks the user for a key; none: the user gave none) with every shortcut silent meanwhile:
+// the keys pressed into it are the answer, not shortcuts (F10 would hide the window under it, a taken key would play
+// its sound).
+std::optional<hotkeys::KeyCombination> askForKey(SoundBoard& board,
+                                                 const std::function<std::optional<hotkeys::KeyCombination>()>& ask);
 
 } // namespace app

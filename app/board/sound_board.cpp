@@ -2,6 +2,7 @@
 #include "sound_board.h"
 
 #include "asset_store.h"
+#include "button_sound.h"
 #include "clip_catalogue.h"
 #include "contact_info.h"
 #include "output_devices.h"
@@ -10,6 +11,13 @@
 #include "window_description.h"
 
 namespace app {
+
+void pressSoundButton(SoundBoard& board, int button)
+{
+    if (!isStarted(board))
+        finishStartup(board);
+    playButtonSound(board, button);
+}
 
 void playButtonClip(SoundBoard& board, int clipId) { board.player->playClip(assets::clipBlob(clipId)); }
 

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "board_startup.h"
 #include "key_combination.h"
+#include "shortcut_service.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace playback {
 class AudioApi;
+class BoardMicrophone;
 class ButtonSounds;
 class DeviceListView;
 class Player;
@@ -29,13 +34,31 @@ struct SoundBoard {
     std::function<void(int button)> ownSoundAsked;
     // Told on the opening thread once the file has answered: whether the library made a stream of it.
     std::function<void(int button, bool opened)> ownSoundPlayed;
-    hotkeys::ButtonShortcuts buttonShortcuts; // the sound buttons' own shortcuts (button_shortcuts.h)
-    hotkeys::KeyCombination muteShortcut;     // the microphone's mute; none until the user gives one
+    hotkeys::ButtonShortcuts buttonShortcuts;        // the sound buttons' own shortcuts (button_shortcuts.h)
+    hotkeys::KeyCombination muteShortcut;            // the microphone's mute; none until the user gives one
+    playback::BoardMicrophone* microphone = nullptr; // the board's own microphone; none: this run has none
+
+    hotkeys::ShortcutService* shortcuts = nullptr; // null: this run has no global shortcuts
+    // Makes the shortcut service when start-up's last steps bind the shortcuts, if none was given: opening the
+    // keyboard's display connection or asking the desktop's portal then stays off the window's way to the screen.
+    std::function<std::unique_ptr<hotkeys::ShortcutService>()> makeShortcuts;
+    std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4-F10, bound before the buttons' own (bindShortcuts)
+
+    // Start-up (board_startup.h): its last steps while they wait, and whether they have begun.
+    StartupSteps startup;
+    bool startupPending = false; // thread of start-up only
+    StartedFlag started;
 };
 
 inline constexpr float kStartupVolume = 1.0f;
 // The output list's tooltip when the remembered output is gone; %1 is its name.
 inline constexpr const char* kMissingOutputToolTip = "未找到上次选择的输出“%1”，正在使用默认输出";
+
+// A sound button pressed: a click, its shortcut, a call on the bus and a command line all come here. It plays the
+// button's own sound or its clip (button_sound.h). A press that comes before start-up's last steps have run (a click
+// while they wait for the first paint) runs them first, so the output is open; that can only happen on the thread
+// that runs start-up, since the shortcuts and the bus wait for those steps. From then on, from any thread.
+void pressSoundButton(SoundBoard& board, int button);
 
 // A sound button's built-in clip: cuts off the sound before it and plays from the start at the current volume.
 void playButtonClip(SoundBoard& board, int clipId);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tray_menu.h"
 
+#include "board_tray_menu.h"
+
 #include <algorithm>
 
 namespace app {
@@ -79,6 +81,9 @@ std::vector<TrayMenuItem> trayMenuItems(const TrayMenuState& state, const TrayMe
             item.toolTip = kNoMicrophoneReason;
         }
     }
+    items.push_back({Kind::Separator, {}, true, false, {}, {}, {}});
+    for (BoardMenuEntry& entry : boardMenuEntries({{}, hooks.stop, hooks.quit}))
+        items.push_back(action(std::move(entry.text), entry.run));
     return items;
 }
 

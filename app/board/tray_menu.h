@@ -38,6 +38,8 @@ struct TrayMenuHooks {
     std::function<void()> showLevels;
     std::function<void()> askMuteShortcut;
     std::function<void()> clearMuteShortcut;
+    std::function<void()> stop; // 停止播放
+    std::function<void()> quit; // 退出: as the window's close box
 };
 
 inline constexpr const char* kMicrophoneItemText = "青岚音效 麦克风";
@@ -51,7 +53,8 @@ inline constexpr const char* kClearMuteShortcutItemText = "清除静音快捷键
 inline constexpr const char* kNoMicrophoneReason =
     "没有 PipeWire 声音服务器，青岚音效 麦克风不可用：请按说明书“Into the voice chat”一节用 pactl 建立虚拟输出";
 
-// The menu's items in their order, as they stand right now.
+// The menu's items in their order, as they stand right now: the microphone's, then the board's own (停止播放, 退出),
+// which work with or without a microphone.
 std::vector<TrayMenuItem> trayMenuItems(const TrayMenuState& state, const TrayMenuHooks& hooks);
 
 } // namespace app

@@ -3,19 +3,20 @@
 
 #include "asset_store.h"
 #include "bounce.h"
+#include "clock_tick.h"
 #include "gui_thread.h"
 #include "main_window.h"
 #include "slideshow.h"
 #include "widgets/picture_box.h"
 #include "zoom.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 namespace app {
 
@@ -70,21 +71,42 @@ private:
     std::array<PictureBox*, decor::kZoomBoxCount> m_boxes;
 };
 
-// The contact label's top as seen from a bounce thread: every access is carried out on the GUI thread while the
-// thread waits. Refused once the program is closing or the label is gone, which ends the run.
+// The contact label's top as the GUI thread last left it, for the bounce threads to read without waking it: updated
+// at every move of the label while it is shown (moves of a hidden label are reported only once it is shown again), by
+// the bounce's own moves, and before each run.
+class LabelTopMirror final : public QObject {
+public:
+    explicit LabelTopMirror(QWidget* label) : QObject(label), m_top(std::make_shared<std::atomic<int>>(label->y()))
+    {
+        label->installEventFilter(this);
+    }
+    const std::shared_ptr<std::atomic<int>>& top() const { return m_top; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move)
+            *m_top = static_cast<QWidget*>(watched)->y();
+        return false;
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_top;
+};
+
+// The contact label's top as seen from a bounce thread: read from the mirror, moved on the GUI thread while the thread
+// waits, so a step wakes the GUI thread once. A move is refused once the program is closing or the label is gone,
+// which ends the run.
 class ContactLabelTop : public decor::LabelTop {
 public:
-    explicit ContactLabelTop(QPointer<QWidget> label) : m_label(std::move(label)) {}
+    ContactLabelTop(QPointer<QWidget> label, std::shared_ptr<std::atomic<int>> mirror)
+        : m_label(std::move(label)), m_mirror(std::move(mirror))
+    {
+    }
     bool readTop(int& top) override
     {
-        bool read = false;
-        const bool served = runOnGuiThread([&] {
-            if (m_label) {
-                top = m_label->y();
-                read = true;
-            }
-        });
-        return served && read;
+        top = *m_mirror;
+        return true;
     }
     bool writeTop(int top) override
     {
@@ -92,6 +114,7 @@ public:
         const bool served = runOnGuiThread([&] {
             if (m_label) {
                 m_label->move(m_label->x(), top);
+                *m_mirror = top;
                 written = true;
             }
         });
@@ -99,23 +122,10 @@ public:
     }
 
 private:
-    // Only dereferenced inside the GUI-thread calls above, where the widget cannot be deleted under us.
+    // Only dereferenced inside the GUI-thread call above, where the widget cannot be deleted under us.
     QPointer<QWidget> m_label;
+    std::shared_ptr<std::atomic<int>> m_mirror;
 };
-
-void startBounce(const std::shared_ptr<decor::BounceState>& state, QWidget* label)
-{
-    try {
-        // Detached: nobody waits for a run. It owns a share of the state and reaches the label only through the
-        // GUI thread, so a run still going at exit neither touches a dead widget nor holds the exit up.
-        std::thread([state, label = QPointer<QWidget>(label)] {
-            ContactLabelTop top(label);
-            decor::runBounce(*state, top, [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread: the label stays where it is for this tick, and the slideshow still advances.
-    }
-}
 
 // The label's top on the GUI thread itself, for a run made at once.
 class DirectLabelTop : public decor::LabelTop {
@@ -136,14 +146,6 @@ private:
     QWidget* m_label;
 };
 
-// Hidden or minimised, nobody sees the slide: the run is made at once, without a thread or a step timer, so the label
-// rests where the slide would have left it and the next run starts from there.
-void settleBounce(decor::BounceState& state, QWidget* label)
-{
-    DirectLabelTop top(label);
-    decor::runBounce(state, top, [](std::chrono::milliseconds) {});
-}
-
 } // namespace
 
 void wireDecorations(MainWindow& window)
@@ -156,15 +158,21 @@ void wireDecorations(MainWindow& window)
     auto slideshow = std::make_shared<std::array<SlideshowPictureBox, 3>>(
         std::array{slide("图片框4"), slide("图片框5"), slide("图片框6")});
     auto bounce = std::make_shared<decor::BounceState>();
+    const auto mirror = (new LabelTopMirror(contactLabel))->top();
 
-    QObject::connect(clock, &QTimer::timeout, &window, [&window, slideshow, bounce, contactLabel] {
-        if (window.isVisible() && !window.isMinimized())
-            startBounce(bounce, contactLabel);
-        else
-            settleBounce(*bounce, contactLabel);
-        auto& boxes = *slideshow;
-        decor::advanceSlideshow({&boxes[0], &boxes[1], &boxes[2]}, assets::slideshowPicture);
-    });
+    auto labelHere = std::make_shared<DirectLabelTop>(contactLabel);
+    const decor::TickLabel label{[guarded = QPointer<QWidget>(contactLabel), mirror] {
+                                     return std::unique_ptr<decor::LabelTop>(new ContactLabelTop(guarded, mirror));
+                                 },
+                                 labelHere.get()};
+    QObject::connect(
+        clock, &QTimer::timeout, &window, [&window, slideshow, bounce, label, labelHere, contactLabel, mirror] {
+            const bool seen = window.isVisible() && !window.isMinimized();
+            if (seen)
+                *mirror = contactLabel->y(); // whatever moved it while hidden
+            auto& boxes = *slideshow;
+            decor::clockTick(bounce, seen, label, {&boxes[0], &boxes[1], &boxes[2]}, assets::slideshowPicture);
+        });
 
     std::array<PictureBox*, decor::kZoomBoxCount> zoomBoxes{};
     for (std::size_t i = 0; i < zoomBoxes.size(); ++i)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gnome_registration.h"
 
+#include "clip_catalogue.h"
 #include "ini_file.h"
 #include "program_files.h"
 
@@ -13,7 +14,6 @@ namespace {
 constexpr const char* kAnswerSection = "桌面快捷键";
 constexpr const char* kAnswerKey = "GNOME";
 constexpr const char* kButtonSection = "快捷键"; // the sound buttons' own shortcuts (own_shortcuts.h)
-constexpr int kButtons = 90;
 
 } // namespace
 
@@ -35,7 +35,7 @@ void storeRegistrationAnswer(const std::filesystem::path& settingsFile, bool yes
 std::map<int, std::string> storedButtonCombinations(const std::filesystem::path& settingsFile)
 {
     std::map<int, std::string> combinations;
-    for (int button = 1; button <= kButtons; ++button) {
+    for (int button = 1; button <= assets::kClipCount; ++button) {
         std::string text = playback::readIniValue(settingsFile, kButtonSection, "按钮" + std::to_string(button));
         if (!text.empty())
             combinations.emplace(button, std::move(text));

@@ -6,7 +6,6 @@
 #include "main_window.h"
 #include "own_sounds.h"
 #include "program.h"
-#include "startup.h"
 #include "visibility.h"
 #include "window_description.h"
 
@@ -54,16 +53,13 @@ remote::BoardActions boardActions(MainWindow& window, Program& program)
     remote::BoardActions actions;
     // Start-up's last steps open the output after the window's first paint, and a call can come before that. The
     // first Play hands them to the GUI thread as a click runs them: there they run now or have already run to the
-    // end. Only the bus thread reads or writes the flag.
-    actions.play = [&program, outputReady = false](int button) mutable {
-        if (!outputReady) {
-            if (!runOnGuiThread([&program] { finishStartup(program); }))
-                return; // shutting down
-            outputReady = true;
-        }
-        playSoundButton(program, button);
+    // end.
+    actions.play = [&program](int button) {
+        if (!isStarted(program) && !runOnGuiThread([&program] { finishStartup(program); }))
+            return; // shutting down
+        pressSoundButton(program, button);
     };
-    actions.stop = [&program] { stopButtonClicked(program); };
+    actions.stop = [&program] { stopPlayback(program); };
     actions.toggleWindow = [&window] { toggleWindowVisible(window); };
     actions.showWindow = [&window](const QString& token) { showWindow(window, token.toStdString()); };
     actions.windowVisible = [&window] {

@@ -2,8 +2,9 @@
 #include "startup.h"
 
 #include "asset_store.h"
-#include "board_microphone.h"
+#include "board_startup.h"
 #include "button_sound.h"
+#include "clock_tick.h"
 #include "combo_device_list.h"
 #include "contact_info.h"
 #include "decorations.h"
@@ -11,12 +12,8 @@
 #include "gui_thread.h"
 #include "links.h"
 #include "main_window.h"
-#include "output_devices.h"
 #include "own_shortcuts.h"
 #include "own_sounds.h"
-#include "player.h"
-#include "program_files.h"
-#include "shortcut_bindings.h"
 #include "skin.h"
 #include "tray_icon.h"
 #include "tray_menu_wiring.h"
@@ -37,13 +34,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace app {
 
 namespace {
 
 constexpr int kSkinScheme = 3;
-constexpr int kTimerPeriodMs = 2500;
 QString messengerLink()
 {
     return QString::fromUtf8(contact::kMessengerLinkPrefix) + QString::fromUtf8(contact::kMessengerAccount);
@@ -82,14 +79,7 @@ private:
 
 } // namespace
 
-void playSoundButton(Program& program, int clipId)
-{
-    // A click on the GUI thread can come before start-up's last steps have opened the output; a shortcut cannot,
-    // since the shortcuts are registered by those steps.
-    if (!program.audioOpened && QThread::currentThread() == QCoreApplication::instance()->thread())
-        finishStartup(program);
-    playButtonSound(program, clipId);
-}
+void playSoundButton(Program& program, int clipId) { pressSoundButton(program, clipId); }
 
 void stopButtonClicked(Program& program) { stopPlayback(program); }
 
@@ -173,97 +163,56 @@ void applyStartupSkin()
 
 void onMainWindowReady(MainWindow& window, Program& program)
 {
-    // 1. The device record that the enumeration fills lives inside fillDeviceList, for that call only.
-
-    // 2, 3. The library file beside the program: written only when missing, then made an ordinary file.
-    installLibraryFile(program);
-
-    // 4. The shortcuts: with the output, below.
-
-    // 5. The flat skin (already on when main put it on first).
-    applyStartupSkin();
-
-    // 6. Where the three slideshow cycles begin.
-    window.control<PictureBox>(QStringLiteral("图片框4"))->setPicture(assets::slideshowPicture(1));
-    window.control<PictureBox>(QStringLiteral("图片框6"))->setPicture(assets::slideshowPicture(15));
-    window.control<PictureBox>(QStringLiteral("图片框5"))->setPicture(assets::slideshowPicture(8));
-
-    // 7. From now on the timer drives the slideshow and the contact ticker.
-    auto* timer = window.findChild<QTimer*>(QStringLiteral("时钟1"));
-    timer->setInterval(kTimerPeriodMs);
-    timer->start();
-
-    // 8. The contact ticker, and the messenger link that the link controls read.
-    window.control<QLabel>(QStringLiteral("透明标签3"))->setText(QString::fromStdString(contactText()));
-    window.control<QLabel>(QStringLiteral("透明标签4"))->setText(messengerLink());
-
-    // 9. The tray icon, 10, 11. the output devices: after the first paint, below.
-    program.startupWindow = &window;
-    if (window.isVisible())
-        new FirstPaintWatch(window, program);
-    else
-        finishStartup(program);
-
-    // 12. Full volume; the slider shows it without reporting a change of its own.
-    {
+    StartupSteps steps;
+    steps.showFirstView = [&window] {
+        // The flat skin (already on when main put it on first).
+        applyStartupSkin();
+        // Where the three slideshow cycles begin; from now on the clock drives the slideshow and the contact ticker.
+        window.control<PictureBox>(QStringLiteral("图片框4"))->setPicture(assets::slideshowPicture(1));
+        window.control<PictureBox>(QStringLiteral("图片框6"))->setPicture(assets::slideshowPicture(15));
+        window.control<PictureBox>(QStringLiteral("图片框5"))->setPicture(assets::slideshowPicture(8));
+        auto* timer = window.findChild<QTimer*>(QStringLiteral("时钟1"));
+        timer->setInterval(decor::kClockPeriod);
+        timer->start();
+        // The contact ticker, and the messenger link that the link controls read.
+        window.control<QLabel>(QStringLiteral("透明标签3"))->setText(QString::fromStdString(contactText()));
+        window.control<QLabel>(QStringLiteral("透明标签4"))->setText(messengerLink());
+    };
+    auto tray = std::make_shared<TrayIcon*>(nullptr);
+    steps.installTray = [&window, tray] { *tray = &installTrayIcon(window); };
+    steps.toggleWindow = [&window] { toggleWindowVisible(window); };
+    steps.shortcutsMade = [&window, &program](hotkeys::ShortcutService& service) {
+        service.setKeysListener(
+            [&window, &program](const hotkeys::DesktopKeys& keys) { showDesktopKeys(window, program, keys); });
+    };
+    steps.outputList = [list = std::make_shared<ComboDeviceList>(
+                            *window.control<QComboBox>(QStringLiteral("组合框1")))] { return list.get(); };
+    // The tray's menu asks the open output whether it can carry the microphone.
+    steps.outputOpened = [&window, &program, tray] { installTrayMenu(**tray, window, program); };
+    steps.showVolume = [&window](int position) {
         auto* slider = window.control<QSlider>(QStringLiteral("滑块条1"));
         const QSignalBlocker quiet(slider);
-        slider->setValue(setStartupVolume(program));
-    }
-
+        slider->setValue(position);
+    };
     // The user's own sounds on buttons: read, checked, shown in the tooltips; the buttons take dropped files.
-    setUpOwnSounds(window, program);
+    steps.showOwnSounds = [&window, &program] { setUpOwnSounds(window, program); };
+    steps.focusWindow = [&window] {
+        window.activateWindow();
+        window.setFocus(Qt::OtherFocusReason);
+    };
 
-    // 13. The keyboard focus goes to the window itself.
-    window.activateWindow();
-    window.setFocus(Qt::OtherFocusReason);
-}
-
-void finishStartup(Program& program)
-{
-    if (program.audioOpened || !program.startupWindow)
-        return;
-    program.audioOpened = true;
-    MainWindow& window = *program.startupWindow;
-    program.startupWindow = nullptr;
-
-    // 9. The tray icon.
-    TrayIcon& tray = installTrayIcon(window);
-
-    if (!program.shortcuts && program.makeShortcuts)
-        program.shortcuts = program.makeShortcuts().release(); // kept for the process's life, like the others
-    if (program.shortcuts)
-        program.shortcuts->setKeysListener(
-            [&window, &program](const hotkeys::DesktopKeys& keys) { showDesktopKeys(window, program, keys); });
-
-    // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; on X11 the first
-    // registration starts the key poll, which therefore never fires before the output below is open.
-    hotkeys::ShortcutActions actions;
-    actions.toggleWindow = [&window] { toggleWindowVisible(window); };
-    actions.playClip = [&program](int clipId) { playSoundButton(program, clipId); };
-    actions.stop = [&program] { stopButtonClicked(program); };
-    // The desktop shows the key beside a shortcut's description itself: captions without their key.
-    program.fixedShortcuts = hotkeys::shortcutList(actions, buttonCaption);
-    loadOwnShortcuts(program);
-    bindShortcuts(program);
-
-    // 10, 11. The output devices (the first call into the audio library, which loads it) and the stored device.
-    auto* devices = window.control<QComboBox>(QStringLiteral("组合框1"));
-    ComboDeviceList list(*devices);
-    listOutputs(program, list);
-    // The microphone's settings first, so that it is made with the output as the user left it.
-    if (program.microphone)
-        program.microphone->start();
-    openStoredOutput(program, list);
-    // The tray's menu asks the open output whether it can carry the microphone.
-    installTrayMenu(tray, window, program);
+    // The tray icon and the steps that reach the sound system wait for the first paint of a shown window.
+    const bool shown = window.isVisible();
+    startBoard(program, std::move(steps), shown ? LastSteps::Later : LastSteps::Now);
+    if (shown)
+        new FirstPaintWatch(window, program);
 }
 
 void onMainWindowClosing(Program& program)
 {
     // Threads still running a shortcut stop reaching into the window from here on.
     beginGuiShutdown();
-    program.startupWindow = nullptr; // start-up's last steps, if still pending, no longer run
+    abandonStartup(program); // start-up's last steps, if still waiting, no longer run
     closeOutput(program);
 }
 

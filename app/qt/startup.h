@@ -10,7 +10,7 @@ namespace app {
 
 class MainWindow;
 
-// The routines the controls run; a shortcut runs the very same one.
+// The routines the controls run: the board's press routine (pressSoundButton) and stop.
 void playSoundButton(Program& program, int clipId);
 void stopButtonClicked(Program& program);
 
@@ -24,12 +24,11 @@ void connectWindowEvents(MainWindow& window, Program& program);
 // The program's skin. main puts it on before the window is built, so that no control is styled twice.
 void applyStartupSkin();
 
-// The start-up sequence, run once the window and all its controls exist and before the message loop starts. The tray
-// icon and the steps that reach the sound system (the shortcuts, the device list, the output device) wait for the
-// window's first paint, so that they do not hold up its appearance; a click that comes first runs them before it plays.
+// The board's start-up sequence (board_startup.h) over this window, run once the window and all its controls exist and
+// before the message loop starts. Its last steps (the tray icon, the shortcuts, the device list, the output device)
+// wait for a shown window's first paint, so that they do not hold up its appearance; a click that comes first runs
+// them before it plays.
 void onMainWindowReady(MainWindow& window, Program& program);
-// Runs the steps that onMainWindowReady left for after the first paint, unless they have run. GUI thread only.
-void finishStartup(Program& program);
 
 // The close request: the audio output is released and the request is never refused.
 void onMainWindowClosing(Program& program);

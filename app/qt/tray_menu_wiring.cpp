@@ -147,6 +147,8 @@ TrayMenuHooks trayMenuHooks(QWidget& window, Program& program)
     hooks.setSource = [&mic](const std::optional<std::string>& source) { mic.setSource(source); };
     hooks.setMuted = [&mic](bool muted) { mic.setMuted(muted); };
     hooks.showLevels = [&window, &mic] { showLevelsDialog(window, mic); };
+    hooks.stop = [&program] { stopPlayback(program); };
+    hooks.quit = [&window] { window.close(); };
     if (program.shortcuts) {
         hooks.askMuteShortcut = [&window, &program] { askForMuteShortcut(&window, program); };
         hooks.clearMuteShortcut = [&program] { clearMuteShortcut(program); };

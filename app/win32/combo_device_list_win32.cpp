@@ -69,7 +69,9 @@ void ComboDeviceList::setMissingOutput(const std::string& name)
     if (!m_toolTip && note.empty())
         return;
     TTTOOLINFOW tool{};
-    tool.cbSize = sizeof(tool);
+    // The size of the second layout: the common controls of a program without a manifest refuse the third, whose
+    // size sizeof gives, and version 6 takes either.
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = GetParent(m_list);
     tool.uId = reinterpret_cast<UINT_PTR>(m_list);

@@ -3,6 +3,7 @@
 
 #include "asset_store.h"
 #include "bounce.h"
+#include "clock_tick.h"
 #include "contact_info.h"
 #include "fonts_win32.h"
 #include "gdi_values.h"
@@ -15,6 +16,7 @@
 #include <objbase.h>
 
 #include <array>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -122,28 +124,19 @@ struct Decorations::State final : decor::ZoomBoxes {
 
     void tick()
     {
-        if (HWND label = handle("透明标签3")) {
-            if (IsWindowVisible(mainWindow) && !IsIconic(mainWindow)) {
-                try {
-                    // Detached: nobody waits for a run. It owns a share of the state and reaches the label only
-                    // through the GUI thread, so a run still going at exit touches no dead window.
-                    std::thread([state = bounce, label] {
-                        LabelTopThroughGui top(label);
-                        decor::runBounce(*state, top,
-                                         [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
-                    }).detach();
-                } catch (const std::system_error&) {
-                    // No thread: the label stays where it is for this tick, and the slideshow still advances.
-                }
-            } else if (TransparentLabel* here = TransparentLabel::from(label)) {
-                // Nobody sees the slide: it is made at once, so the label rests where the slide would have left it.
-                LabelTopHere top(*here);
-                decor::runBounce(*bounce, top, [](std::chrono::milliseconds) {});
-            }
-        }
+        HWND label = handle("透明标签3");
+        TransparentLabel* here = label ? TransparentLabel::from(label) : nullptr;
+        std::optional<LabelTopHere> topHere;
+        if (here)
+            topHere.emplace(*here);
+        decor::TickLabel tickLabel;
+        if (label)
+            tickLabel.fromThread = [label] { return std::unique_ptr<decor::LabelTop>(new LabelTopThroughGui(label)); };
+        tickLabel.here = topHere ? &*topHere : nullptr;
         std::array boxes{SlideshowPictureBox(handle("图片框4")), SlideshowPictureBox(handle("图片框5")),
                          SlideshowPictureBox(handle("图片框6"))};
-        decor::advanceSlideshow({&boxes[0], &boxes[1], &boxes[2]}, assets::slideshowPicture);
+        decor::clockTick(bounce, IsWindowVisible(mainWindow) && !IsIconic(mainWindow), tickLabel,
+                         {&boxes[0], &boxes[1], &boxes[2]}, assets::slideshowPicture);
     }
 
     // The zoom boxes in tab-control coordinates, the ones the zoom geometry is given in.

@@ -26,9 +26,6 @@ struct ControlParent {
     Point origin{};
 };
 
-// The period start-up gives 时钟1.
-inline constexpr std::chrono::milliseconds kClockPeriod{2500};
-
 // The window's picture boxes and transparent labels, and what moves them: the page-4 slideshow and the contact
 // ticker on 时钟1, the page-5 hover zoom, the animated badge, and the messenger link pressed on 透明标签5 or 图片框8
 // (it opens the text of the hidden 透明标签4). Pictures are decoded with WIC and stretched to their box, drawn

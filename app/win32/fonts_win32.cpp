@@ -7,14 +7,19 @@ namespace app::win32 {
 
 namespace {
 
-// The Windows names first, then the Chinese names that a Chinese Windows also answers to, then the faces of a Linux
-// desktop that Wine can see: the same stand-ins the Linux window uses.
+// The Windows names first, then the Chinese names that a Chinese Windows also answers to, then stand-ins. 楷体 is an
+// optional font outside Chinese Windows (the Chinese supplemental fonts): where it is missing, Office's 华文楷体, then
+// 微软雅黑 and 宋体, which every Windows 10 and 11 has, then the faces of a Linux desktop that Wine can see (the same
+// stand-ins the Linux window uses).
 constexpr std::array<const wchar_t*, 4> kYaHei{L"Microsoft YaHei", L"微软雅黑", L"WenQuanYi Zen Hei",
                                                L"Noto Sans CJK SC"};
-constexpr std::array<const wchar_t*, 4> kKai{L"KaiTi", L"楷体", L"AR PL UKai CN", L"WenQuanYi Zen Hei"};
-constexpr std::array<const wchar_t*, 4> kSong{L"SimSun", L"宋体", L"AR PL UMing CN", L"WenQuanYi Zen Hei"};
+constexpr std::array<const wchar_t*, 10> kKai{
+    L"KaiTi",           L"楷体",   L"STKaiti",           L"华文楷体",        L"KaiTi_GB2312", L"AR PL UKai CN",
+    L"Microsoft YaHei", L"SimSun", L"WenQuanYi Zen Hei", L"Noto Sans CJK SC"};
+constexpr std::array<const wchar_t*, 5> kSong{L"SimSun", L"宋体", L"AR PL UMing CN", L"WenQuanYi Zen Hei",
+                                              L"Noto Sans CJK SC"};
 // The default face of the GBK character set on a Chinese Windows is 宋体.
-constexpr std::array<const wchar_t*, 3> kDefault{L"SimSun", L"宋体", L"WenQuanYi Zen Hei"};
+constexpr std::array<const wchar_t*, 4> kDefault{L"SimSun", L"宋体", L"WenQuanYi Zen Hei", L"Noto Sans CJK SC"};
 
 bool faceInstalled(const wchar_t* face)
 {
@@ -53,11 +58,10 @@ std::span<const wchar_t* const> faceCandidates(FontFace face)
 
 const wchar_t* pickFace(FontFace face, const std::function<bool(const wchar_t*)>& installed)
 {
-    const auto candidates = faceCandidates(face);
-    for (const wchar_t* name : candidates)
+    for (const wchar_t* name : faceCandidates(face))
         if (installed(name))
             return name;
-    return candidates.front();
+    return nullptr;
 }
 
 FontCache::~FontCache()
@@ -77,7 +81,15 @@ HFONT FontCache::font(const FontSpec& spec)
     wanted.lfCharSet = GB2312_CHARSET; // a missing face is then replaced by one that has the Chinese characters
     wanted.lfOutPrecision = OUT_TT_PRECIS;
     wanted.lfQuality = DEFAULT_QUALITY;
-    lstrcpynW(wanted.lfFaceName, pickFace(spec.face, faceInstalled), LF_FACESIZE);
+    if (const wchar_t* face = pickFace(spec.face, faceInstalled)) {
+        lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+    } else {
+        // None of the list: the face Windows shows its own dialogs in, which is installed, rather than GDI's guess.
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+            lstrcpynW(wanted.lfFaceName, metrics.lfMessageFont.lfFaceName, LF_FACESIZE);
+    }
     HFONT font = CreateFontIndirectW(&wanted);
     if (!font)
         font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));

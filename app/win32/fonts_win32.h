@@ -16,8 +16,8 @@ namespace app::win32 {
 // stand in for it where it is missing (a Windows without the Chinese faces, Wine on a Linux desktop).
 std::span<const wchar_t* const> faceCandidates(FontFace face);
 
-// The first candidate that `installed` finds; the first candidate when none is there, and GDI then picks a face of
-// the GBK character set by itself.
+// The first candidate that `installed` finds; nullptr when none is there (the font cache then takes the face of the
+// system's message font, never leaving the pick to GDI).
 const wchar_t* pickFace(FontFace face, const std::function<bool(const wchar_t*)>& installed);
 
 // GDI fonts for the layout's font specs, made on first use and kept until the cache goes (the main window owns one

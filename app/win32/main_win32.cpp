@@ -2,11 +2,10 @@
 // The Windows program: the board in a plain Win32 window built from the window description.
 #include "audio_library_loader.h"
 #include "button_sounds.h"
-#include "keyboard_backend.h"
+#include "own_shortcuts_win32.h"
 #include "player.h"
-#include "poll_timer_win32.h"
 #include "program_files.h"
-#include "shortcut_service_poll.h"
+#include "shortcut_service_hook.h"
 #include "startup_win32.h"
 
 #include <windows.h>
@@ -23,19 +22,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     program->player = new playback::Player(*program->audio);
     program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
     program->opener = new ShellAddressOpener;
-    static auto* const pollTimers = new hotkeys::Win32PollTimerFactory;
-    program->shortcuts = new hotkeys::PollShortcutService(hotkeys::createKeyboardState(), *pollTimers);
 
     auto* const window = new MainWindow(windowEvents(*program));
     program->window = window;
     if (!window->create(instance))
         return 1;
+    // The keys are watched from here on (the window is there to tell about a program running as administrator),
+    // but no shortcut fires before the start-up sequence has ended.
+    program->shortcuts = hotkeys::createHookShortcutService([] { tellElevatedFront(*program); }).release();
+    if (program->shortcuts)
+        program->shortcuts->setPaused(true);
     program->decorations = std::make_unique<Decorations>(window->handle(), window->fonts(), *program->opener);
     window->buildControls([](const app::ControlDescription& d, const ControlParent& parent) {
         return program->decorations->addControl(d, parent);
     });
     window->show();
     onMainWindowReady(*program);
+    if (program->shortcuts)
+        program->shortcuts->setPaused(false);
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -3,9 +3,11 @@
 
 #include "gui_thread_win32.h"
 #include "styled_button_win32.h"
+#include "visibility_win32.h"
 #include "wide_text.h"
 
 #include <commctrl.h>
+#include <uxtheme.h>
 #include <windowsx.h>
 
 #include <cstring>
@@ -241,6 +243,10 @@ HWND MainWindow::createControl(const ControlDescription& d, const ControlMaker& 
                     place.height + kDroppedListMinHeight, nullptr);
         if (hwnd && d.background)
             m_listBrush = CreateSolidBrush(colorRef(*d.background));
+        // With common controls 6 a drop-down list draws its closed field from the visual style, like a button, and
+        // takes no colours from its parent: without a style of its own it keeps the layout's blue text on white.
+        if (hwnd)
+            SetWindowTheme(hwnd, L"", L"");
         break;
     case ControlKind::Slider:
         hwnd = make(TRACKBAR_CLASSW, TBS_HORZ | TBS_TOP | TBS_AUTOTICKS | WS_TABSTOP, nullptr, place.height, nullptr);
@@ -405,7 +411,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             m_events.surfaceMouseMoved();
         return 0;
     case kToggleVisibleMessage:
-        ShowWindow(m_window, IsWindowVisible(m_window) ? SW_HIDE : SW_SHOW);
+        toggleWindowNow(m_window);
         return 0;
     case WM_CLOSE:
         if (m_events.closing)

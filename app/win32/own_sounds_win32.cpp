@@ -2,6 +2,7 @@
 #include "own_sounds_win32.h"
 
 #include "button_sound.h"
+#include "clip_catalogue.h"
 #include "gui_thread_win32.h"
 #include "player.h"
 #include "program_win32.h"
@@ -17,7 +18,6 @@ namespace app::win32 {
 
 namespace {
 
-constexpr int kSoundButtons = 90;      // 按钮1 to 按钮90
 constexpr UINT_PTR kPatienceTimer = 1; // on the sound button's own window
 constexpr int kTooltipWidth = 400;     // wider tips wrap; also what lets "\r\n" break a line
 
@@ -28,8 +28,9 @@ HWND soundButton(const Program& program, int button)
 
 std::string fileName(const std::filesystem::path& file) { return narrow(file.filename().wstring()); }
 
-// The tooltip control's record of one button. Its size is that of common controls 5: this program carries no
-// manifest asking for version 6, and version 5 refuses the longer record.
+// The tooltip control's record of one button, in the second layout's size: the common controls 6 that the manifest
+// asks for take it, and so do those of version 5, which a copy run without its manifest gets and which refuse the
+// longer record.
 TOOLINFOW toolOf(HWND window, HWND button)
 {
     TOOLINFOW tool{};
@@ -49,8 +50,8 @@ OwnSoundButtons::OwnSoundButtons(Program& program) : m_program(program), m_windo
                                 GetModuleHandleW(nullptr), nullptr);
     SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, kTooltipWidth);
     if (m_program.buttonSounds)
-        m_program.buttonSounds->load(kSoundButtons);
-    for (int button = 1; button <= kSoundButtons; ++button) {
+        m_program.buttonSounds->load(assets::kClipCount);
+    for (int button = 1; button <= assets::kClipCount; ++button) {
         HWND control = soundButton(m_program, button);
         if (!control)
             continue;
@@ -66,7 +67,7 @@ OwnSoundButtons::OwnSoundButtons(Program& program) : m_program(program), m_windo
 
 OwnSoundButtons::~OwnSoundButtons()
 {
-    for (int button = 1; button <= kSoundButtons; ++button)
+    for (int button = 1; button <= assets::kClipCount; ++button)
         if (HWND control = soundButton(m_program, button))
             RemoveWindowSubclass(control, &OwnSoundButtons::buttonProcedure, static_cast<UINT_PTR>(button));
     if (m_tooltip)

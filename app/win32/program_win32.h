@@ -6,19 +6,15 @@
 #include "links_win32.h"
 #include "main_window_win32.h"
 #include "own_sounds_win32.h"
-#include "shortcut_service.h"
 #include "sound_board.h"
 #include "tray_icon_win32.h"
 
 #include <memory>
-#include <vector>
 
 namespace app::win32 {
 
 // What the Win32 program is made of: the board and the window's helpers. main makes it once, for the process's life.
 struct Program : SoundBoard {
-    hotkeys::ShortcutService* shortcuts = nullptr;       // the key poll; none: no global shortcuts
-    std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4 - F10, bound before the buttons' own
     AddressOpener* opener = nullptr;
     MainWindow* window = nullptr;
     std::unique_ptr<Decorations> decorations;

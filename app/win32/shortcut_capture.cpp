@@ -32,6 +32,10 @@ CaptureState captureKey(std::int32_t virtualKey, std::int32_t modifiers, const S
         return {{}, "这个键不能用作快捷键，请换一个。", {}};
     const hotkeys::KeyCombination combination{virtualKey, modifiers};
     const std::string text = hotkeys::combinationText(combination);
+    // Windows keeps the Win key's combinations for itself (Win+D, Win+L, Win+Shift+S...) and hands most of them to
+    // no program, so such a shortcut would seldom or never fire.
+    if (modifiers & hotkeys::kModWin)
+        return {text, "Windows 保留了 Win 键的组合，请换一个。", {}};
     const std::string why = refusal ? refusal(combination) : std::string();
     if (!why.empty())
         return {text, why + "，请换一个。", {}};

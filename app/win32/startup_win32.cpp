@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "startup_win32.h"
 
+#include "board_startup.h"
 #include "button_menu_win32.h"
 #include "button_shortcuts.h"
-#include "button_sound.h"
+#include "clock_tick.h"
 #include "contact_info.h"
 #include "gui_thread_win32.h"
 #include "own_shortcuts_win32.h"
-#include "shortcut_bindings.h"
+#include "tray_menu_win32.h"
 #include "visibility_win32.h"
 #include "wide_text.h"
 
@@ -30,7 +31,7 @@ ButtonMenuHooks buttonMenuHooks(Program& program)
     ButtonMenuHooks hooks;
     hooks.setShortcut = [&program](int button) { askForButtonShortcut(program, button); };
     hooks.clearShortcut = [&program](int button) { clearButtonShortcut(program, button); };
-    hooks.hasOwnShortcut = [&program](int button) { return program.buttonShortcuts.contains(button); };
+    hooks.hasOwnShortcut = [&program](int button) { return hasButtonShortcut(program, button); };
     if (program.buttonSounds) {
         hooks.chooseSound = [&program](int button) {
             if (program.ownSounds)
@@ -48,7 +49,7 @@ ButtonMenuHooks buttonMenuHooks(Program& program)
 WindowEvents windowEvents(Program& program)
 {
     WindowEvents events;
-    events.soundButton = [&program](int clipId) { playButtonSound(program, clipId); };
+    events.soundButton = [&program](int clipId) { pressSoundButton(program, clipId); };
     events.soundButtonMenu = [&program](int clipId, POINT at) {
         showButtonMenu(program.window->handle(), clipId, at, buttonMenuHooks(program));
     };
@@ -84,70 +85,79 @@ WindowEvents windowEvents(Program& program)
     return events;
 }
 
+std::vector<BoardMenuEntry> trayMenuEntries(Program& program)
+{
+    HWND window = program.window->handle();
+    BoardMenuActions actions;
+    actions.toggleWindow = [window] { toggleWindowVisible(window); };
+    actions.stop = [&program] { stopPlayback(program); };
+    actions.quit = [window] { PostMessageW(window, WM_CLOSE, 0, 0); };
+    return boardMenuEntries(actions);
+}
+
 void onMainWindowReady(Program& program)
 {
     MainWindow& window = *program.window;
-
-    // 1. The device record that the enumeration fills lives inside the listing, for that call only.
-
-    // 2, 3. The library file beside the program: written only when missing, then marked hidden.
-    installLibraryFile(program);
-
-    // 4. The seven shortcuts, then those the user gave to sound buttons, bound as one list; the first registration
-    // starts the 10 ms key poll, which runs inside this thread's message loop, so no shortcut fires before this
-    // sequence has ended. A shortcut plays on a thread of its own and a file answers on another: the button's tooltip
-    // follows on this thread.
-    hotkeys::ShortcutActions actions;
     HWND handle = window.handle();
-    actions.toggleWindow = [handle] { toggleWindowVisible(handle); };
-    actions.playClip = [&program](int clipId) { playButtonSound(program, clipId); };
-    actions.stop = [&program] { stopPlayback(program); };
-    program.fixedShortcuts = hotkeys::shortcutList(actions, buttonCaption);
-    program.ownSounds = std::make_unique<OwnSoundButtons>(program);
-    program.ownSoundAsked = [&program, handle](int button) {
-        postToWindowThread(handle, [&program, button] {
-            if (program.ownSounds)
-                program.ownSounds->await(button);
-        });
+
+    StartupSteps steps;
+    // The skin: the Windows controls keep the system's own look.
+    steps.showFirstView = [&program] {
+        if (program.decorations) {
+            program.decorations->showFirstSlides();
+            program.decorations->setClockPeriod(decor::kClockPeriod);
+            program.decorations->setLabelText(kContactTicker, app::contactText());
+        }
     };
-    program.ownSoundPlayed = [&program, handle](int button, bool opened) {
-        postToWindowThread(handle, [&program, button, opened] {
-            if (program.ownSounds)
-                program.ownSounds->refresh(button, opened);
-        });
+    // A click on the tray icon hides or shows the window, a right click opens its menu.
+    steps.installTray = [&program, handle] {
+        TrayHandlers tray;
+        tray.activated = [handle](TrayEvent) { toggleWindowVisible(handle); };
+        tray.contextMenu = [&program](POINT at) {
+            if (program.trayIcon)
+                showTrayMenu(program.trayIcon->messageWindow(), at, trayMenuEntries(program));
+        };
+        program.trayIcon = std::make_unique<TrayIcon>(std::move(tray));
     };
-    loadOwnShortcuts(program);
-    bindShortcuts(program);
-
-    // 5. The skin: the Windows controls keep the system's own look.
-
-    // 6, 7, 8. The first slideshow pictures, the clock that drives the slideshow and the ticker, the ticker's text.
-    if (program.decorations) {
-        program.decorations->showFirstSlides();
-        program.decorations->setClockPeriod(kClockPeriod);
-        program.decorations->setLabelText(kContactTicker, app::contactText());
-    }
-
-    // 9. The tray icon: each of its events hides or shows the window.
-    program.trayIcon =
-        std::make_unique<TrayIcon>(TrayHandlers{[handle](TrayEvent) { toggleWindowVisible(handle); }, {}});
-
-    // 10, 11. The outputs (the first call into the audio library, which loads it) and the stored one.
-    program.outputList = std::make_unique<ComboDeviceList>(window.control(kDeviceList));
-    listOutputs(program, *program.outputList);
-    openStoredOutput(program, *program.outputList);
-    program.outputList->onPointerEnter(
-        [&program] { playback::noteOutputInUse(*program.audio, *program.outputList, program.settingsFile); });
-
-    // 12. Full volume; the slider shows it (a position the program sets is not reported back).
-    SendMessageW(window.control(kSlider), TBM_SETPOS, TRUE, setStartupVolume(program));
-
-    // 13. The keyboard focus goes to the window itself.
-    SetForegroundWindow(handle);
-    SetFocus(handle);
+    steps.toggleWindow = [handle] { toggleWindowVisible(handle); };
+    steps.outputList = [&program, &window] {
+        program.outputList = std::make_unique<ComboDeviceList>(window.control(kDeviceList));
+        program.outputList->onPointerEnter(
+            [&program] { playback::noteOutputInUse(*program.audio, *program.outputList, program.settingsFile); });
+        return program.outputList.get();
+    };
+    // A position the program sets is not reported back.
+    steps.showVolume = [&window](int position) { SendMessageW(window.control(kSlider), TBM_SETPOS, TRUE, position); };
+    // A shortcut plays on a thread of its own and a file answers on another: the button's tooltip follows on this
+    // thread.
+    steps.showOwnSounds = [&program, handle] {
+        program.ownSounds = std::make_unique<OwnSoundButtons>(program);
+        program.ownSoundAsked = [&program, handle](int button) {
+            postToWindowThread(handle, [&program, button] {
+                if (program.ownSounds)
+                    program.ownSounds->await(button);
+            });
+        };
+        program.ownSoundPlayed = [&program, handle](int button, bool opened) {
+            postToWindowThread(handle, [&program, button, opened] {
+                if (program.ownSounds)
+                    program.ownSounds->refresh(button, opened);
+            });
+        };
+    };
+    steps.focusWindow = [handle] {
+        SetForegroundWindow(handle);
+        SetFocus(handle);
+    };
+    // main keeps the keyboard hook paused until this sequence has ended: no shortcut fires before.
+    startBoard(program, std::move(steps), LastSteps::Now);
 }
 
-void onMainWindowClosing(Program& program) { closeOutput(program); }
+void onMainWindowClosing(Program& program)
+{
+    abandonStartup(program);
+    closeOutput(program);
+}
 
 void reportLibraryFailure(const std::string& libraryFile, const std::string& function)
 {

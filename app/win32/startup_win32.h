@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "board_tray_menu.h"
 #include "button_menu_model.h"
 #include "main_window_win32.h"
 #include "program_win32.h"
@@ -15,6 +16,9 @@ ButtonMenuHooks buttonMenuHooks(Program& program);
 // The window's events wired to the board: the sound buttons and their menus, the stop button, the slider, the output
 // list, the links, the visibility toggle, the pointer over the bare surface, the close request and the window's end.
 WindowEvents windowEvents(Program& program);
+
+// The tray icon's menu: 显示/隐藏窗口, 停止播放, 退出 (退出 closes the window as its close box does).
+std::vector<BoardMenuEntry> trayMenuEntries(Program& program);
 
 // The start-up sequence, run once the window and its controls exist and before the message loop starts.
 void onMainWindowReady(Program& program);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// From exec to the window on the screen, for the program and for a bare Qt Widgets window with 30 buttons started the
-// same way on the same display, taking turns. Two moments per start, both seen from outside through the X server:
+// From exec to the window on the screen, for the program and for a bare Qt window that paints the same first-view text
+// in the same faces (same_text_window.cpp), started the same way on the same display, taking turns. Two moments per
+// start, both seen from outside through the X server:
 //   mapped  the window of the program's size is mapped (MapNotify on the root window)
 //   drawn   the first drawing into that window after it was mapped (DAMAGE), i.e. the first paint a user can see
 // The program runs from a folder of its own (its library file and settings land there); one start of each comes first
@@ -226,7 +227,7 @@ int main(int argc, char** argv)
         std::vector<double> mapped, drawn;
         int failed = 0;
     };
-    std::vector<Series> series = {{"qinglan-sfx", {copy}}, {"bare Qt window, 30 buttons", {bare}}};
+    std::vector<Series> series = {{"qinglan-sfx", {copy}}, {"bare Qt window, same text", {bare}}};
     if (std::filesystem::exists(windowsProgram)) {
         std::filesystem::create_directories(folder / "windows");
         const std::string windowsCopy = (folder / "windows" / "qinglan-sfx.exe").string();
@@ -258,7 +259,7 @@ int main(int argc, char** argv)
     }
     const double bareDrawn = median(series[1].drawn), bareMapped = median(series[1].mapped);
     if (bareDrawn > 0 && bareMapped > 0)
-        std::printf("  ratio                        mapped %7.2f          drawn %7.2f   (goal 1.30)\n",
+        std::printf("  ratio                        mapped %7.2f          drawn %7.2f   (goal 1.10)\n",
                     median(series[0].mapped) / bareMapped, median(series[0].drawn) / bareDrawn);
     return 0;
 }

@@ -7,10 +7,10 @@
 #include "contact_info.h"
 #include "gui_thread.h"
 #include "ini_file.h"
-#include "shortcut_service.h"
 #include "main_window.h"
 #include "player.h"
 #include "qlaudio.h"
+#include "shortcut_service.h"
 #include "startup.h"
 #include "widgets/picture_box.h"
 #include "widgets/shape_frame.h"
@@ -799,7 +799,7 @@ void AppTest::startupSequence()
     QFile::remove(QString::fromStdString(w.program.settingsFile.string()));
     w.window.show();
     onMainWindowReady(w.window, w.program);
-    QTRY_VERIFY(w.program.audioOpened); // the last steps follow the first paint
+    QTRY_VERIFY(app::isStarted(w.program)); // the last steps follow the first paint
 
     // The library file, written because it was missing, byte for byte, and made an ordinary readable file.
     QFile library(QString::fromStdString(w.program.libraryFile.string()));
@@ -818,9 +818,12 @@ void AppTest::startupSequence()
         const char* description;
         std::int32_t keyCode;
     };
-    const Expected expected[] = {{"toggle-window", "隐藏/显示窗口", 121}, {"play-clip-1", "播放 段子笑声", 116},
-                                 {"play-clip-2", "播放 宝宝笑声", 117}, {"play-clip-3", "播放 多人笑声", 118},
-                                 {"play-clip-4", "播放 群众笑声", 119}, {"play-clip-5", "播放 暴笑声", 120},
+    const Expected expected[] = {{"toggle-window", "隐藏/显示窗口", 121},
+                                 {"play-clip-1", "播放 段子笑声", 116},
+                                 {"play-clip-2", "播放 宝宝笑声", 117},
+                                 {"play-clip-3", "播放 多人笑声", 118},
+                                 {"play-clip-4", "播放 群众笑声", 119},
+                                 {"play-clip-5", "播放 暴笑声", 120},
                                  {"stop", "停止播放", 115}};
     QCOMPARE(shortcuts.binds.size(), std::size_t{1});
     const std::vector<hotkeys::GlobalShortcut>& bound = shortcuts.binds.front();
@@ -891,7 +894,7 @@ void AppTest::outputOpensAfterTheFirstPaintOrTheFirstClick()
             w.window.control<QPushButton>(QStringLiteral("按钮1"))->click();
         } else {
             QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-            QTRY_VERIFY(w.program.audioOpened);
+            QTRY_VERIFY(app::isStarted(w.program));
         }
         QCOMPARE(w.audio.count("init"), 1);
         QCOMPARE(shortcuts.binds.size(), std::size_t(1));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The tray icon's context menu: its items as the microphone stands (a table), what each item does, and the Qt menu
 // that mirrors them.
+#include "board_tray_menu.h"
 #include "ini_file.h"
 #include "microphone_levels_dialog.h"
 #include "startup.h"
@@ -45,6 +46,9 @@ QString render(const std::vector<TrayMenuItem>& items)
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+// The board's own items, after the microphone's whatever it stands: they work without one.
+const QString kBoardItems = QStringLiteral("\n-\n停止播放\n退出");
 
 const std::vector<playback::RealSource> kSources{{"alsa_input.usb-headset", "USB 耳机"},
                                                  {"alsa_input.pci-builtin", "内置麦克风"}};
@@ -106,6 +110,8 @@ struct RecordingHooks {
         hooks.showLevels = [this] { calls << QStringLiteral("levels"); };
         hooks.askMuteShortcut = [this] { calls << QStringLiteral("askShortcut"); };
         hooks.clearMuteShortcut = [this] { calls << QStringLiteral("clearShortcut"); };
+        hooks.stop = [this] { calls << QStringLiteral("stop"); };
+        hooks.quit = [this] { calls << QStringLiteral("quit"); };
         return hooks;
     }
 };
@@ -218,12 +224,13 @@ private slots:
         if (!shortcutService)
             hooks.askMuteShortcut = hooks.clearMuteShortcut = nullptr;
         const std::vector<TrayMenuItem> items = trayMenuItems(state, hooks);
-        QCOMPARE(render(items), expected);
+        QCOMPARE(render(items), expected + kBoardItems);
         for (const TrayMenuItem& item : items) {
             // A greyed item runs nothing; without the microphone it says why.
             QCOMPARE(static_cast<bool>(item.run),
                      item.enabled && item.kind != Kind::Submenu && item.kind != Kind::Separator);
-            if (!state.supported && item.kind != Kind::Separator)
+            const bool board = item.text == kStopItemText || item.text == kQuitItemText;
+            if (!state.supported && item.kind != Kind::Separator && !board)
                 QCOMPARE(QString::fromStdString(item.toolTip), QString::fromUtf8(kNoMicrophoneReason));
         }
     }
@@ -241,6 +248,8 @@ private slots:
         QTest::newRow("mute") << QStringLiteral("麦克风静音") << QStringLiteral("muted:1");
         QTest::newRow("levels") << QStringLiteral("麦克风音量…") << QStringLiteral("levels");
         QTest::newRow("shortcut") << QStringLiteral("静音快捷键…") << QStringLiteral("askShortcut");
+        QTest::newRow("stop playing") << QStringLiteral("停止播放") << QStringLiteral("stop");
+        QTest::newRow("quit") << QStringLiteral("退出") << QStringLiteral("quit");
     }
     void eachItemCallsItsHook()
     {
@@ -315,11 +324,12 @@ private slots:
                 QCOMPARE(now.size(), earlier.size()); // the same microphones again: no new actions
             seen << count;
             earlier = now;
-            // A tooltip says why an item is greyed, and goes with the reason.
+            // A tooltip says why an item is greyed, and goes with the reason; the board's own items stay usable.
             for (const QAction* action : menu.actions())
                 if (!action->isSeparator())
-                    QCOMPARE(action->toolTip(),
-                             state.supported ? action->text() : QString::fromUtf8(kNoMicrophoneReason));
+                    QCOMPARE(action->toolTip(), state.supported || action->isEnabled()
+                                                    ? action->text()
+                                                    : QString::fromUtf8(kNoMicrophoneReason));
         }
 
         // Every action triggered: those shown run what their item runs now, the hidden ones nothing.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The decorations' rules over fakes: slideshow cycles, zoom write orders and geometry, bounce steps and overlap.
 #include "bounce.h"
+#include "clock_tick.h"
 #include "slideshow.h"
 #include "zoom.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -477,6 +479,33 @@ TEST(Bounce, RunStartedDuringAnotherIsSkipped)
 
     EXPECT_EQ(decor::runBounce(state, label, sleep.sleeper()), decor::BounceOutcome::Completed);
     EXPECT_EQ(label.top, 1);
+}
+
+// A tick of 时钟1, unseen: the slide is made at once on the label here, and the slideshow moves on. Seen: the slide
+// runs on a thread of its own, which makes its own way to the label and leaves the one here alone.
+TEST(ClockTick, UnseenSettlesTheLabelAtOnceSeenSlidesOnAThreadAndTheSlideshowMovesOnEitherWay)
+{
+    auto state = std::make_shared<decor::BounceState>();
+    Slideshow slideshow;
+    FakeLabel here;
+    std::promise<void> threadReached;
+    decor::TickLabel label{[&threadReached] {
+                               threadReached.set_value();
+                               auto top = std::make_unique<FakeLabel>();
+                               top->refuseAfter = 0; // the run ends at once
+                               return std::unique_ptr<decor::LabelTop>(std::move(top));
+                           },
+                           &here};
+
+    decor::clockTick(state, false, label, {&slideshow.box4, &slideshow.box5, &slideshow.box6}, fakePicture);
+    EXPECT_EQ(here.top, -19);
+    EXPECT_EQ((slideshow.shown()), (std::array{2, 9, 16}));
+
+    here.written.clear();
+    decor::clockTick(state, true, label, {&slideshow.box4, &slideshow.box5, &slideshow.box6}, fakePicture);
+    EXPECT_EQ(threadReached.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(here.written.empty());
+    EXPECT_EQ((slideshow.shown()), (std::array{3, 10, 17}));
 }
 
 } // namespace

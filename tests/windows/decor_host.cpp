@@ -7,6 +7,7 @@
 // Prints "client X Y" (the window's client origin on the screen) and "ready", then a line per event: "tray N" for a
 // tray click of kind N (which also hides or shows the window), "hidden"/"shown". Reads "page N" lines (show page 4
 // or 5); ends, with status 0, when its standard input ends.
+#include "clock_tick.h"
 #include "contact_info.h"
 #include "decorations_win32.h"
 #include "fonts_win32.h"
@@ -105,7 +106,7 @@ HWND child(HWND parent, const Rect& r, int id, bool shown)
 int main(int argc, char** argv)
 {
     int page = 5;
-    int clockMs = static_cast<int>(kClockPeriod.count());
+    int clockMs = static_cast<int>(decor::kClockPeriod.count());
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--page") == 0)
             page = std::atoi(argv[i + 1]);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace app;
@@ -134,12 +135,32 @@ INSTANTIATE_TEST_SUITE_P(Faces, LayoutFont,
                                          FontCase{"Song14", {FontFace::Song, 14, false}}),
                          [](const testing::TestParamInfo<FontCase>& info) { return info.param.name; });
 
-TEST(LayoutFontChoice, TheFirstInstalledCandidateElseTheWindowsName)
+// 楷体 on the systems the board meets: the face each one draws it in.
+struct KaiCase {
+    const char* system;
+    std::wstring_view installed; // face names, each ended by '|'
+    const wchar_t* picked;
+};
+
+class KaiFallback : public testing::TestWithParam<KaiCase> {};
+
+TEST_P(KaiFallback, TakesTheFirstInstalledFaceOfTheStatedOrder)
 {
-    const auto candidates = faceCandidates(FontFace::Kai);
-    EXPECT_STREQ(pickFace(FontFace::Kai, [&](const wchar_t* f) { return f == candidates[2]; }), candidates[2]);
-    EXPECT_STREQ(pickFace(FontFace::Kai, [](const wchar_t*) { return false; }), L"KaiTi");
+    const KaiCase& c = GetParam();
+    const auto installed = [&](const wchar_t* face) {
+        return c.installed.find(std::wstring(face) + L"|") != std::wstring_view::npos;
+    };
+    EXPECT_STREQ(pickFace(FontFace::Kai, installed), c.picked) << c.system;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, KaiFallback,
+    testing::Values(KaiCase{"Chinese Windows", L"SimSun|KaiTi|Microsoft YaHei|", L"KaiTi"},
+                    KaiCase{"Chinese names only", L"楷体|宋体|", L"楷体"},
+                    KaiCase{"English Windows with Office", L"Microsoft YaHei|SimSun|STKaiti|", L"STKaiti"},
+                    KaiCase{"English Windows", L"SimSun|Microsoft YaHei|Segoe UI|", L"Microsoft YaHei"},
+                    KaiCase{"Wine on a Linux desktop", L"WenQuanYi Zen Hei|AR PL UKai CN|", L"AR PL UKai CN"},
+                    KaiCase{"no Chinese face at all", L"Tahoma|", nullptr}));
 
 class RecordingOpener : public AddressOpener {
 public:

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The Windows hotkey backends: the windowless SetTimer poll timer runs the table's poll inside the thread's message
-// loop at its period, and the table over it fires an action once per press of a key.
-#include "hotkey_table.h"
-#include "keyboard_backend.h"
-#include "poll_timer_win32.h"
+// The Windows shortcut service against the real keyboard hook: keys injected with SendInput as stream decks send them
+// (down and up in one call), each tap firing once, a held key once, modifiers as the table's rules say, nothing while
+// paused, and every key still reaching the window that has the focus.
+#include "shortcut_service_hook.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,103 +10,137 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 using namespace hotkeys;
 
 namespace {
 
-constexpr std::int16_t kDown = static_cast<std::int16_t>(0x8000);
-
-// Runs this thread's message loop (where SetTimer callbacks are delivered) until done() or the time is up.
+// Runs this thread's message loop (the focused window's keys arrive there) until done() or the time is up.
 void pumpMessages(std::chrono::milliseconds limit, const std::function<bool()>& done)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     MSG message;
     while (!done() && std::chrono::steady_clock::now() < end) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
             DispatchMessageW(&message);
+        }
     }
 }
 
-class ScriptedKeyboard final : public KeyboardState {
-public:
-    void readSnapshot(KeyStateSnapshot& snapshot) override { snapshot = state; }
-    KeyStateSnapshot state;
-};
+INPUT key(WORD virtualKey, bool down)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    return input;
+}
 
+// All the keys in one SendInput call: nothing in between can see the first key still down.
+void send(std::vector<INPUT> inputs)
+{
+    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+}
+
+// Runs the action on the hook's thread, where the service starts it.
 class InlineLauncher final : public ActionLauncher {
 public:
     void launch(const HotkeyAction& action, std::intptr_t id) override { action(id); }
 };
 
-} // namespace
-
-TEST(Win32PollTimer, TicksInTheMessageLoopAtItsPeriod)
-{
-    Win32PollTimer timer(kPollTimerId);
-    int ticks = 0;
-    const auto start = std::chrono::steady_clock::now();
-    timer.start(10, [&] { ++ticks; });
-    pumpMessages(std::chrono::milliseconds(2000), [&] { return ticks >= 20; });
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(ticks, 20);
-    // 20 ticks of 10 ms: well under a second even on a loaded machine, and never faster than the period.
-    EXPECT_GE(elapsed, std::chrono::milliseconds(150));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
-}
-
-TEST(Win32PollTimer, StopsWhenDestroyed)
-{
-    int ticks = 0;
+// A window of the test's own with the keyboard focus, counting the F5 presses that reach it.
+class FocusedWindow {
+public:
+    FocusedWindow()
     {
-        Win32PollTimer timer(kPollTimerId);
-        timer.start(10, [&] { ++ticks; });
-        pumpMessages(std::chrono::milliseconds(500), [&] { return ticks >= 2; });
+        WNDCLASSW c{};
+        c.lpfnWndProc = &procedure;
+        c.hInstance = GetModuleHandleW(nullptr);
+        c.lpszClassName = L"QinglanHookTestWindow";
+        RegisterClassW(&c);
+        m_window = CreateWindowExW(0, c.lpszClassName, L"hook test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                   nullptr, nullptr, c.hInstance, nullptr);
+        SetForegroundWindow(m_window);
+        SetFocus(m_window);
+        pumpMessages(std::chrono::milliseconds(200), [] { return false; });
     }
-    const int before = ticks;
-    pumpMessages(std::chrono::milliseconds(100), [] { return false; });
-    EXPECT_EQ(ticks, before);
-}
+    ~FocusedWindow() { DestroyWindow(m_window); }
+    static inline std::atomic<int> f5Received{0};
 
-TEST(Win32HotkeyTable, OnePressFiresOnceThroughTheRealTimer)
-{
-    ScriptedKeyboard keyboard;
-    Win32PollTimerFactory timers;
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_KEYDOWN && wParam == VK_F5)
+            ++f5Received;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    HWND m_window = nullptr;
+};
+
+class HookShortcuts : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        service = createHookShortcutService({}, &launcher);
+        ASSERT_NE(service, nullptr);
+        service->bind({{"play-clip-1", "F5", VK_F5, 0, [this] { ++f5; }},
+                       {"own", "Ctrl+F6", VK_F6, kModCtrl, [this] { ++ctrlF6; }}});
+        FocusedWindow::f5Received = 0;
+    }
+
+    // Waits for the count to reach want, then a little longer for a firing too many.
+    static int settle(const std::atomic<int>& count, int want)
+    {
+        pumpMessages(std::chrono::milliseconds(3000), [&] { return count >= want; });
+        pumpMessages(std::chrono::milliseconds(150), [] { return false; });
+        return count;
+    }
+
+    std::atomic<int> f5{0}, ctrlF6{0}; // before the service, which fires into them until it goes
+    FocusedWindow window;
     InlineLauncher launcher;
-    HotkeyTable table(&keyboard, timers, &launcher);
-    std::atomic<int> fired{0};
-    std::intptr_t firedId = 0;
-    const std::int32_t id = table.registerHotkey(
-        [&](std::intptr_t entry) {
-            firedId = entry;
-            ++fired;
-        },
-        VK_F5);
-    ASSERT_EQ(id, kHotkeyIdBase + 1);
+    std::unique_ptr<ShortcutService> service;
+};
 
-    keyboard.state.setWord(VK_F5, kDown);
-    pumpMessages(std::chrono::milliseconds(2000), [&] { return fired > 0; });
-    pumpMessages(std::chrono::milliseconds(100), [] { return false; }); // held: no second firing
-    EXPECT_EQ(fired, 1);
-    EXPECT_EQ(firedId, id);
-
-    keyboard.state.setWord(VK_F5, 0);
-    pumpMessages(std::chrono::milliseconds(50), [] { return false; });
-    keyboard.state.setWord(VK_F5, kDown);
-    pumpMessages(std::chrono::milliseconds(2000), [&] { return fired > 1; });
-    EXPECT_EQ(fired, 2);
-}
-
-TEST(Win32KeyboardState, ReadsEveryKeyWithoutAWindow)
+TEST_F(HookShortcuts, EveryTapFiresOnceAndStillReachesTheFocusedWindow)
 {
-    auto keyboard = createKeyboardState();
-    ASSERT_NE(keyboard, nullptr);
-    KeyStateSnapshot snapshot;
-    snapshot.words.fill(0x1234);
-    keyboard->readSnapshot(snapshot);
-    // Nothing is pressed in the test's session: every word is a GetAsyncKeyState answer, not what was there before.
-    for (int v = 1; v <= 255; ++v)
-        EXPECT_NE(snapshot.word(v), 0x1234) << "virtual key " << v;
-    EXPECT_EQ(snapshot.words[255], 0x1234) << "the 256th word is not a key";
+    for (int tap = 1; tap <= 10; ++tap) {
+        send({key(VK_F5, true), key(VK_F5, false)});
+        EXPECT_EQ(settle(f5, tap), tap) << "tap " << tap;
+    }
+    EXPECT_EQ(settle(FocusedWindow::f5Received, 10), 10) << "the hook passes every key on";
 }
+
+TEST_F(HookShortcuts, HeldKeyFiresOnceThroughItsRepeats)
+{
+    send({key(VK_F5, true), key(VK_F5, true), key(VK_F5, true), key(VK_F5, true), key(VK_F5, false)});
+    EXPECT_EQ(settle(f5, 1), 1);
+}
+
+TEST_F(HookShortcuts, ModifiersMustBeExactlyTheShortcuts)
+{
+    send({key(VK_LSHIFT, true), key(VK_F5, true), key(VK_F5, false), key(VK_LSHIFT, false)});
+    send({key(VK_F6, true), key(VK_F6, false)});
+    send({key(VK_LCONTROL, true), key(VK_F6, true), key(VK_F6, false), key(VK_LCONTROL, false)});
+    EXPECT_EQ(settle(ctrlF6, 1), 1);
+    EXPECT_EQ(f5, 0) << "Shift+F5 is not F5";
+}
+
+TEST_F(HookShortcuts, PausedFiresNothingAndANewListTakesOver)
+{
+    service->setPaused(true);
+    send({key(VK_F5, true), key(VK_F5, false)});
+    EXPECT_EQ(settle(FocusedWindow::f5Received, 1), 1);
+    EXPECT_EQ(f5, 0);
+
+    service->setPaused(false);
+    service->bind({{"play-clip-3", "F7", VK_F7, 0, [this] { ++ctrlF6; }}});
+    send({key(VK_F5, true), key(VK_F5, false), key(VK_F7, true), key(VK_F7, false)});
+    EXPECT_EQ(settle(ctrlF6, 1), 1) << "F7 fires";
+    EXPECT_EQ(f5, 0) << "F5 was left out of the new list";
+}
+
+} // namespace

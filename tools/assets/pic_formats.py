@@ -265,8 +265,8 @@ def encode_gif(frames, palette, delays_cs, target=None):
 # ---------------------------------------------------------------- ICO
 
 
-def encode_ico(rgba8):
-    """Icon file with one 32-bit BMP image and its AND mask; never PNG-compressed, so older loaders read it."""
+def _ico_bitmap(rgba8):
+    """One icon image as a 32-bit BMP (its header, bottom-up pixels) and its AND mask."""
     h, w, _ = rgba8.shape
     mask_row = ((w + 31) // 32) * 4
     bgra = rgba8[::-1, :, [2, 1, 0, 3]]  # bottom-up rows, blue first
@@ -276,6 +276,17 @@ def encode_ico(rgba8):
     mask_bytes = np.packbits(mask, axis=1).tobytes()
     pixels = bgra.tobytes()
     header = struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, 32, 0, len(pixels) + len(mask_bytes), 0, 0, 0, 0)
-    image = header + pixels + mask_bytes
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", w % 256, h % 256, 0, 0, 1, 32, len(image), 22)
-    return directory + image
+    return header + pixels + mask_bytes
+
+
+def encode_ico(*images):
+    """Icon file with one image per given RGBA array, smallest first. Images up to 64 px are 32-bit BMPs with their
+    AND mask, which every loader reads; larger ones are PNG, as Windows stores its 256 px icons."""
+    blobs = [encode_png(rgba8) if rgba8.shape[0] > 64 else _ico_bitmap(rgba8) for rgba8 in images]
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(directory) + 16 * len(images)
+    for rgba8, blob in zip(images, blobs):
+        h, w, _ = rgba8.shape
+        directory += struct.pack("<BBBBHHII", w % 256, h % 256, 0, 0, 1, 32, len(blob), offset)
+        offset += len(blob)
+    return directory + b"".join(blobs)

@@ -12,6 +12,7 @@ the lengths of the asset table.
 """
 
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -50,6 +51,9 @@ STUDIO_URL = "https://qinglan-studio.example/"
 TRAY_ICON = ("tray.ico", 64, 16958)
 APP_ICON_PNG = ("qinglan-sfx.png", 48)
 APP_ICON = ("qinglan-sfx.ico", 48, 9662)
+# The Windows program file's icon: every size Explorer, the taskbar, Alt+Tab and the notification area ask for at
+# 100 % to 200 % display scaling, drawn at each size rather than scaled from one.
+WINDOWS_ICON = ("qinglan-sfx-windows.ico", (16, 20, 24, 32, 40, 48, 64, 256))
 
 
 def slide_name(number):
@@ -90,6 +94,8 @@ def build(pictures_dir, icons_dir, log=print):
     _write(os.path.join(icons_dir, name), fmt.encode_png(fmt.to_bytes(scenes.logo(size))))
     name, size, _ = APP_ICON
     _write(os.path.join(icons_dir, name), fmt.encode_ico(fmt.to_bytes(scenes.logo(size))))
+    name, sizes = WINDOWS_ICON
+    _write(os.path.join(icons_dir, name), fmt.encode_ico(*(fmt.to_bytes(scenes.logo(size)) for size in sizes)))
 
 
 def qr_modules(text):
@@ -149,6 +155,13 @@ def _check_files(pictures_dir, icons_dir):
         data = read(os.path.join(icons_dir, name))
         if data is not None and (len(data) != length or data[6] != size or data[7] != size):
             problems.append("%s: not a %dx%d icon of %d bytes" % (name, size, size, length))
+    name, sizes = WINDOWS_ICON
+    data = read(os.path.join(icons_dir, name))
+    if data is not None:
+        count = struct.unpack_from("<H", data, 4)[0]
+        found = tuple(data[6 + 16 * i] or 256 for i in range(count))
+        if found != sizes:
+            problems.append("%s: sizes %r, wanted %r" % (name, found, sizes))
     return problems
 
 

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <QLabel>
+#include <QTextLayout>
+
+#include <memory>
+#include <vector>
 
 namespace app {
 
@@ -24,7 +28,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // The rows as laid out for the text, font, width and options they were made with. The contact ticker repaints at
+    // every pixel of its slide, and shaping its rows at each paint was a tenth of the shown window's idle CPU.
+    struct Rows {
+        QString text;
+        QFont font;
+        int width = -1;
+        Qt::Alignment alignment;
+        bool wordWrap = false;
+        int lineHeight = 0;
+        std::vector<std::unique_ptr<QTextLayout>> layouts;
+    };
+    bool rowsAreCurrent() const;
+    void layOutRows();
+
     int m_lineHeight = 0;
+    Rows m_rows;
 };
 
 } // namespace app
