@@ -4,7 +4,9 @@
 #include "ini_file_io.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace playback {
@@ -326,10 +328,71 @@ std::string withValue(std::string_view old, std::string_view section, std::strin
 
 } // namespace
 
+namespace {
+
+std::mutex g_listenerMutex;
+WriteFailureListener g_writeFailureListener;
+
+void pauseFor(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
+
+// Reads the file, trying again while another program holds it.
+ReadResult readPatiently(const std::filesystem::path& path, std::string& content)
+{
+    ReadResult read = ReadResult::Failed;
+    retryWhileBusy(
+        [&] {
+            read = readRegularFile(path, content);
+            return read == ReadResult::Busy ? WriteResult::Busy : WriteResult::Written;
+        },
+        pauseFor);
+    return read;
+}
+
+// Reads the file, lets edit make the new content (nullopt: nothing to change) and puts it in place, all tried again
+// while another program holds the file: a scanner may hold it for the read or for the replacement. A failure is told
+// to the listener.
+WriteResult updateFile(const std::filesystem::path& path, bool needsExistingFile,
+                       const std::function<std::optional<std::string>(std::string_view old)>& edit)
+{
+    const WriteResult result = retryWhileBusy(
+        [&] {
+            std::string old;
+            switch (readRegularFile(path, old)) {
+            case ReadResult::Busy:
+                return WriteResult::Busy;
+            case ReadResult::Failed:
+                return WriteResult::Failed; // a file that exists but cannot be read is left alone
+            case ReadResult::Missing:
+                if (needsExistingFile)
+                    return WriteResult::Written;
+                break;
+            case ReadResult::Read:
+                break;
+            }
+            const std::optional<std::string> content = edit(old);
+            return content ? replaceFile(path, *content) : WriteResult::Written;
+        },
+        pauseFor);
+    if (result != WriteResult::Written) {
+        const std::lock_guard lock(g_listenerMutex);
+        if (g_writeFailureListener)
+            g_writeFailureListener(path, result);
+    }
+    return result;
+}
+
+} // namespace
+
+void setWriteFailureListener(WriteFailureListener listener)
+{
+    const std::lock_guard lock(g_listenerMutex);
+    g_writeFailureListener = std::move(listener);
+}
+
 std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
 {
     std::string content;
-    if (readRegularFile(path, content) != ReadResult::Read)
+    if (readPatiently(path, content) != ReadResult::Read)
         return {};
     const std::vector<Line> lines = splitLines(withoutByteOrderMark(content));
     const Location where = locate(lines, section, key);
@@ -339,48 +402,46 @@ std::string readIniValue(const std::filesystem::path& path, std::string_view sec
     return readValue(line.substr(keyLine(line)->valueStart));
 }
 
-void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
-                   std::string_view value, ValueEncoding encoding)
+WriteResult writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                          std::string_view value, ValueEncoding encoding)
 {
     const IniEntry entry{key, value, encoding};
-    writeIniValues(path, section, {&entry, 1});
+    return writeIniValues(path, section, {&entry, 1});
 }
 
-void writeIniValues(const std::filesystem::path& path, std::string_view section, std::span<const IniEntry> entries)
+WriteResult writeIniValues(const std::filesystem::path& path, std::string_view section,
+                           std::span<const IniEntry> entries)
 {
-    std::string content;
-    if (readRegularFile(path, content) == ReadResult::Failed)
-        return;
-
-    for (const IniEntry& entry : entries) {
-        content = withValue(content, section, entry.key, storedValue(entry.value, entry.encoding));
-    }
-    replaceFile(path, content);
+    return updateFile(path, false, [&](std::string_view old) -> std::optional<std::string> {
+        std::string content(old);
+        for (const IniEntry& entry : entries)
+            content = withValue(content, section, entry.key, storedValue(entry.value, entry.encoding));
+        return content;
+    });
 }
 
-void removeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
+WriteResult removeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
 {
-    std::string old;
-    if (readRegularFile(path, old) != ReadResult::Read)
-        return;
-    const std::string_view body = withoutByteOrderMark(old);
-    const std::vector<Line> lines = splitLines(body);
-    const Location where = locate(lines, section, key);
-    if (!where.key)
-        return;
+    return updateFile(path, true, [&](std::string_view old) -> std::optional<std::string> {
+        const std::string_view body = withoutByteOrderMark(old);
+        const std::vector<Line> lines = splitLines(body);
+        const Location where = locate(lines, section, key);
+        if (!where.key)
+            return std::nullopt;
 
-    // Does the section hold anything else that is not blank?
-    bool othersInSection = false;
-    for (std::size_t i = *where.section + 1; i < lines.size() && !sectionName(lines[i].text); ++i)
-        othersInSection = othersInSection || (i != *where.key && !trim(lines[i].text).empty());
+        // Does the section hold anything else that is not blank?
+        bool othersInSection = false;
+        for (std::size_t i = *where.section + 1; i < lines.size() && !sectionName(lines[i].text); ++i)
+            othersInSection = othersInSection || (i != *where.key && !trim(lines[i].text).empty());
 
-    std::string content(old.substr(0, old.size() - body.size()));
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == *where.key || (!othersInSection && i == *where.section))
-            continue;
-        content.append(lines[i].text).append(lines[i].end);
-    }
-    replaceFile(path, content);
+        std::string content(old.substr(0, old.size() - body.size()));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i == *where.key || (!othersInSection && i == *where.section))
+                continue;
+            content.append(lines[i].text).append(lines[i].end);
+        }
+        return content;
+    });
 }
 
 } // namespace playback

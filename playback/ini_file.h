@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "file_retry.h"
+
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,19 +34,26 @@ struct IniEntry {
 
 // Sets key in section to value. An existing key keeps its line and everything else in the file stays as it was; a
 // missing section or key is added. The new file replaces the old one in one rename, so a crash never leaves half a
-// file; a symbolic link is followed and its target replaced, so the link stays. Failures are not reported; a file
-// that exists but cannot be read is left alone.
-void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
-                   std::string_view value, ValueEncoding encoding = ValueEncoding::Gbk);
+// file; a symbolic link is followed and its target replaced, so the link stays. A file that another program holds is
+// tried again for a moment (kBusyPauses); a file that exists but cannot be read is left alone. What did not get
+// written is also told to the write-failure listener.
+WriteResult writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                          std::string_view value, ValueEncoding encoding = ValueEncoding::Gbk);
 
 // Removes key's line from section; the section's own line goes too when nothing but blank lines is left in it, so a
 // file that never needed the section gets its bytes back. Every other byte stays; same atomic replacement as
 // writeIniValue. A missing file, section or key leaves the file untouched.
-void removeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key);
+WriteResult removeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key);
 
 // Sets several keys of section in that order, as writeIniValue does, in one replacement of the file: a crash leaves
 // either all of them or none written.
-void writeIniValues(const std::filesystem::path& path, std::string_view section, std::span<const IniEntry> entries);
+WriteResult writeIniValues(const std::filesystem::path& path, std::string_view section,
+                           std::span<const IniEntry> entries);
+
+// Hears of every change to a settings file that could not be written (after the retries), from whichever thread
+// wrote: the file is written from several places, and the user is told in one. Set once at start-up; none: not told.
+using WriteFailureListener = std::function<void(const std::filesystem::path& file, WriteResult why)>;
+void setWriteFailureListener(WriteFailureListener listener);
 
 // GBK bytes to UTF-8; invalid or incomplete sequences become U+FFFD.
 std::string gbkToUtf8(std::string_view gbk);

@@ -137,18 +137,21 @@ std::filesystem::path linkTarget(std::filesystem::path path)
 
 } // namespace
 
-void replaceFile(const std::filesystem::path& link, std::string_view content)
+// Linux has no mandatory locks, so nothing here is ever busy. A file mode is kept as it is, read-only or not: the
+// rename replaces the file whatever its mode, as the folder's permissions decide.
+WriteResult replaceFile(const std::filesystem::path& link, std::string_view content)
 {
     const mode_t mode = fileMode(link);
     const std::filesystem::path path = linkTarget(link);
     std::string temporary = path.string() + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
-        return;
+        return errno == EACCES || errno == EROFS || errno == EPERM ? WriteResult::Denied : WriteResult::Failed;
     const bool written = writeAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     if (::close(fd) == 0 && written && ::rename(temporary.c_str(), path.c_str()) == 0)
-        return;
+        return WriteResult::Written;
     ::unlink(temporary.c_str());
+    return WriteResult::Failed;
 }
 
 std::string gbkToUtf8(std::string_view gbk)

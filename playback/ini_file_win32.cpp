@@ -38,6 +38,10 @@ bool appendGbkCharacter(std::string_view bytes, std::string& out)
     return true;
 }
 
+// Another program holds the file, or a locked range of it, and does not share it: commonly a virus scanner or an
+// indexer reading a file that was just written, for a moment.
+bool isBusy(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
 } // namespace
 
 // As iconv does on Linux: a byte that starts no valid character becomes U+FFFD and decoding goes on after it.
@@ -88,6 +92,8 @@ ReadResult readRegularFile(const std::filesystem::path& path, std::string& conte
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
+        if (isBusy(error))
+            return ReadResult::Busy;
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
                                                                               : ReadResult::Failed;
     }
@@ -100,7 +106,7 @@ ReadResult readRegularFile(const std::filesystem::path& path, std::string& conte
         while (used < content.size()) {
             DWORD got = 0;
             if (!ReadFile(file, content.data() + used, static_cast<DWORD>(content.size() - used), &got, nullptr)) {
-                result = ReadResult::Failed;
+                result = isBusy(GetLastError()) ? ReadResult::Busy : ReadResult::Failed;
                 break;
             }
             if (got == 0)
@@ -116,26 +122,38 @@ ReadResult readRegularFile(const std::filesystem::path& path, std::string& conte
 }
 
 // Written beside the file and moved over it: MoveFileEx replaces in one step, and the file's attributes (a hidden
-// or read-only settings file stays so) are carried over by hand.
-void replaceFile(const std::filesystem::path& path, std::string_view content)
+// settings file stays so) are carried over by hand. A read-only file is the user's choice and is not written: the
+// flag is never cleared behind their back.
+WriteResult replaceFile(const std::filesystem::path& path, std::string_view content)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return WriteResult::ReadOnly;
     const std::wstring temporary = path.wstring() + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
     HANDLE file =
         CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? WriteResult::Denied : WriteResult::Failed;
+    }
     DWORD written = 0;
     const bool whole = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
                        written == content.size() && FlushFileBuffers(file);
     const bool closed = CloseHandle(file);
-    if (whole && closed &&
-        MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!(whole && closed)) {
+        DeleteFileW(temporary.c_str());
+        return WriteResult::Failed;
+    }
+    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         if (attributes != INVALID_FILE_ATTRIBUTES && attributes != FILE_ATTRIBUTE_NORMAL)
             SetFileAttributesW(path.c_str(), attributes);
-        return;
+        return WriteResult::Written;
     }
+    // The folder took the new file, so a refusal to replace the old one means another program has it open (access is
+    // denied while its deletion is pending, too).
+    const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());
+    return isBusy(error) || error == ERROR_ACCESS_DENIED ? WriteResult::Busy : WriteResult::Failed;
 }
 
 } // namespace playback

@@ -15,7 +15,9 @@ void* openLibraryFile(const std::string& path)
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, wide.data(), size);
     // No "cannot load" dialog from the system: the program reports the failure itself.
     const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE library = LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // The library's own imports come from System32 and the library's folder, never from the current folder or PATH.
+    HMODULE library =
+        LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     SetErrorMode(oldMode);
     return reinterpret_cast<void*>(library);
 }

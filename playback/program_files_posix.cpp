@@ -43,42 +43,29 @@ bool writeAll(int fd, const unsigned char* bytes, std::size_t size)
     return true;
 }
 
-// Moves from into place at to unless something appeared there meanwhile (then another instance won the race, and
-// its file is as good as ours). Afterwards from no longer exists.
-void moveIntoPlaceIfFree(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return;
-    // Some file systems cannot rename without replacing; a hard link cannot replace either.
-    if (errno == EINVAL || errno == ENOSYS)
-        ::link(from.c_str(), to.c_str());
-    ::unlink(from.c_str());
-}
-
 } // namespace
 
-void writeLibraryFileIfMissing(const std::filesystem::path& path, const assets::EmbeddedBlob* library)
+WriteResult placeLibraryFile(const std::filesystem::path& path, std::string_view bytes, bool replace)
 {
-    std::error_code error;
-    // symlink_status: a dangling link or a directory counts as something being there.
-    if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found)
-        return;
-    const std::int32_t length = assets::blobLength(library);
-    if (length < 0)
-        return;
-
     // Another instance may map the file the moment it appears, so it must never appear half written.
     std::string temporary = path.string() + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
-        return;
+        return errno == EACCES || errno == EROFS || errno == EPERM ? WriteResult::Denied : WriteResult::Failed;
     const bool written =
-        writeAll(fd, assets::blobBytes(library), static_cast<std::size_t>(length)) && ::fchmod(fd, 0644) == 0;
+        writeAll(fd, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) && ::fchmod(fd, 0644) == 0;
     const bool closed = ::close(fd) == 0;
-    if (written && closed)
-        moveIntoPlaceIfFree(temporary, path.string());
-    else
-        ::unlink(temporary.c_str());
+    bool placed = false;
+    if (written && closed && replace) {
+        placed = ::rename(temporary.c_str(), path.c_str()) == 0;
+    } else if (written && closed) {
+        // Unless something appeared there meanwhile: then another instance won the race, and its file is as good as
+        // ours. Some file systems cannot rename without replacing; a hard link cannot replace either.
+        placed = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 ||
+                 ((errno == EINVAL || errno == ENOSYS) && ::link(temporary.c_str(), path.c_str()) == 0);
+    }
+    ::unlink(temporary.c_str()); // gone already after a rename
+    return placed ? WriteResult::Written : WriteResult::Failed;
 }
 
 // On Windows the file is set to "hidden" alone, which also clears read-only. Linux has no hidden attribute that keeps

@@ -187,8 +187,7 @@ private:
         if (name == kInvalidButtonError) {
             *status = badArguments(err, text);
         } else if (name == DBUS_ERROR_SERVICE_UNKNOWN || name == DBUS_ERROR_NAME_HAS_NO_OWNER) {
-            print(err, "qinglan-sfx: no sound board is running in this session; start qinglan-sfx without arguments "
-                       "first.\n");
+            print(err, "qinglan-sfx: " + noBoardText() + "\n");
             *status = kExitNoBoard;
         } else {
             print(err, "qinglan-sfx: the running board did not answer (" + name + ": " + text + ").\n");
@@ -329,18 +328,13 @@ int runAction(const CommandLine& line, std::FILE* out, std::FILE* err)
                 keys = readShortcutKeys(keyReply);
                 dbus_message_unref(keyReply);
             }
-            std::string text;
-            // A button with a sound file of the user's shows it in a third column, the desktop's key in a fourth.
+            std::vector<ListedButton> listed;
             for (const ButtonEntry& entry : buttons) {
-                text += std::to_string(entry.number) + "\t" + entry.caption;
                 const auto key = keys.find(entry.number);
-                if (key != keys.end())
-                    text += "\t" + entry.ownFile + "\t" + key->second;
-                else if (!entry.ownFile.empty())
-                    text += "\t" + entry.ownFile;
-                text += "\n";
+                listed.push_back({entry.number, entry.caption, entry.ownFile,
+                                  key != keys.end() ? std::optional(key->second) : std::nullopt});
             }
-            print(out, text);
+            print(out, buttonListText(listed));
             return kExitDone;
         }
         std::vector<ButtonCaption> captions;
@@ -348,7 +342,7 @@ int runAction(const CommandLine& line, std::FILE* out, std::FILE* err)
             captions.push_back({entry.number, entry.caption});
         button = buttonWithCaption(captions, line.caption);
         if (button == 0)
-            return badArguments(err, "No sound button has the caption '" + line.caption + "' (--list shows them).");
+            return badArguments(err, noCaptionText(line.caption));
     }
     DBusMessage* reply = bus.call("Play", button, err, &status);
     if (reply == nullptr)

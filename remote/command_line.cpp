@@ -128,29 +128,63 @@ constexpr Option kOptions[] = {
 
 } // namespace
 
-std::string usageText()
+std::string usageText(Platform platform)
 {
-    return "Usage: qinglan-sfx [--shortcuts=auto|x11|portal|none]   start the sound board\n"
-           "       qinglan-sfx ACTION                             control the board that runs\n"
-           "\n"
-           "Actions:\n"
-           "  --play N|CAPTION  play sound button N (1 to 90), or the first button with that caption\n"
-           "                    (the key at its end, as in F5, may be left out)\n"
-           "  --stop            stop the effect that is playing\n"
-           "  --toggle          hide the window, or show it when hidden\n"
-           "  --show            show and raise the window\n"
-           "  --list            print the number and caption of every sound button\n"
-           "  --mic=on|off      switch the board's microphone (青岚音效 麦克风) on or off\n"
-           "  --mute, --unmute  mute or unmute the real microphone in the board's microphone\n"
-           "  --toggle-mute     mute it when unmuted, unmute it when muted\n"
-           "  --help            print this text\n"
-           "  --version         print the program's version\n"
-           "\n"
-           "GNOME without the global-shortcuts portal (before GNOME 48):\n"
-           "  --register-shortcuts    make the board's shortcuts GNOME custom shortcuts\n"
-           "  --unregister-shortcuts  remove the custom shortcuts the board made\n"
-           "\n"
-           "Exit status: 0 done, 1 no board is running (or not GNOME), 2 bad arguments.\n";
+    const bool forLinux = platform == Platform::Linux;
+    std::string text = forLinux ? "Usage: qinglan-sfx [--shortcuts=auto|x11|portal|none]   start the sound board\n"
+                                  "       qinglan-sfx ACTION                             control the board that runs\n"
+                                : "Usage: qinglan-sfx          start the sound board, or show the one that runs\n"
+                                  "       qinglan-sfx ACTION   control the board that runs\n";
+    text += "\n"
+            "Actions:\n"
+            "  --play N|CAPTION  play sound button N (1 to 90), or the first button with that caption\n"
+            "                    (the key at its end, as in F5, may be left out)\n"
+            "  --stop            stop the effect that is playing\n"
+            "  --toggle          hide the window, or show it when hidden\n"
+            "  --show            show and raise the window\n"
+            "  --list            print the number and caption of every sound button\n";
+    if (forLinux) {
+        text += "  --mic=on|off      switch the board's microphone (青岚音效 麦克风) on or off\n"
+                "  --mute, --unmute  mute or unmute the real microphone in the board's microphone\n"
+                "  --toggle-mute     mute it when unmuted, unmute it when muted\n";
+    }
+    text += "  --help            print this text\n"
+            "  --version         print the program's version\n"
+            "\n";
+    if (forLinux) {
+        text += "GNOME without the global-shortcuts portal (before GNOME 48):\n"
+                "  --register-shortcuts    make the board's shortcuts GNOME custom shortcuts\n"
+                "  --unregister-shortcuts  remove the custom shortcuts the board made\n"
+                "\n"
+                "Exit status: 0 done, 1 no board is running (or not GNOME), 2 bad arguments.\n";
+    } else {
+        text += "Exit status: 0 done, 1 no board is running (or it does not answer), 2 bad arguments.\n";
+    }
+    return text;
+}
+
+std::string noBoardText()
+{
+    return "no sound board is running in this session; start qinglan-sfx without arguments first.";
+}
+
+std::string noCaptionText(const std::string& caption)
+{
+    return "No sound button has the caption '" + caption + "' (--list shows them).";
+}
+
+std::string buttonListText(const std::vector<ListedButton>& buttons)
+{
+    std::string text;
+    for (const ListedButton& button : buttons) {
+        text += std::to_string(button.number) + "\t" + button.caption;
+        if (button.desktopKey)
+            text += "\t" + button.ownFile + "\t" + *button.desktopKey;
+        else if (!button.ownFile.empty())
+            text += "\t" + button.ownFile;
+        text += "\n";
+    }
+    return text;
 }
 
 std::string invalidButtonText(int button)

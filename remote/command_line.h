@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,18 @@ struct CommandLine {
 // Options are long, with one dash or two; a value follows after '=' or as the next argument; "--" ends the options.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
+// Which board the usage describes: the Windows board has no microphone of its own, no GNOME shortcuts and one way to
+// watch the keys, so its text leaves those out.
+enum class Platform { Linux, Windows };
+
 // The usage text printed by --help and after a bad argument.
-std::string usageText();
+std::string usageText(Platform platform = Platform::Linux);
+
+// The line on stderr when no board runs in the session, without the program's prefix.
+std::string noBoardText();
+
+// The line on stderr when --play CAPTION names no button.
+std::string noCaptionText(const std::string& caption);
 
 // The message that names the valid button range, for the bus error and the command line alike.
 std::string invalidButtonText(int button);
@@ -57,5 +68,16 @@ struct ButtonCaption {
 // The button that --play CAPTION names: the first whose caption is caption, else the first whose caption is caption
 // followed by the key that plays it ("段子笑声" names "段子笑声F5"); 0 when none does.
 int buttonWithCaption(const std::vector<ButtonCaption>& buttons, const std::string& caption);
+
+struct ListedButton {
+    int number = 0;
+    std::string caption;
+    std::string ownFile;                   // the user's own sound file, UTF-8; empty for the built-in effect
+    std::optional<std::string> desktopKey; // where the desktop has the last word on the keys: the key it gave
+};
+
+// What --list prints: a line per button, number and caption tab-separated, the own file in a third column where there
+// is one, and the desktop's key in a fourth where there is one (the third then present, if empty).
+std::string buttonListText(const std::vector<ListedButton>& buttons);
 
 } // namespace remote

@@ -20,7 +20,9 @@ void run(const std::function<void()>& step)
 
 void startBoard(SoundBoard& board, StartupSteps steps, LastSteps last)
 {
-    installLibraryFile(board);
+    const playback::LibraryFileOutcome library = installLibraryFile(board);
+    if (steps.libraryFileWritten)
+        steps.libraryFileWritten(library);
     run(steps.showFirstView);
 
     board.startup = std::move(steps);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "output_devices.h"
+#include "program_files.h"
 #include "shortcut_service.h"
 
 #include <atomic>
@@ -14,6 +15,7 @@ struct SoundBoard;
 // What start-up asks of the window that shows the board. Each front end fills in what it has; an empty hook is a step
 // this window does not take.
 struct StartupSteps {
+    std::function<void(playback::LibraryFileOutcome)> libraryFileWritten; // what became of the library file
     std::function<void()> showFirstView; // the first slideshow pictures, the clock, the contact ticker's text
     std::function<void()> installTray;   // the tray icon
     std::function<void()> toggleWindow;  // what the window shortcut (F10) does

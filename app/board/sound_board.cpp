@@ -25,10 +25,12 @@ void stopPlayback(SoundBoard& board) { board.player->stopPlayback(); }
 
 void applySliderVolume(SoundBoard& board, int sliderPosition) { board.player->applyVolume(sliderPosition); }
 
-void installLibraryFile(const SoundBoard& board)
+playback::LibraryFileOutcome installLibraryFile(const SoundBoard& board)
 {
-    playback::writeLibraryFileIfMissing(board.libraryFile, assets::audioLibraryFile());
+    const playback::LibraryFileOutcome outcome =
+        playback::installLibraryFile(board.libraryFile, assets::audioLibraryFile());
     playback::markLibraryFileHidden(board.libraryFile);
+    return outcome;
 }
 
 void listOutputs(SoundBoard& board, playback::DeviceListView& list) { playback::fillDeviceList(*board.audio, list); }

@@ -3,6 +3,7 @@
 
 #include "board_startup.h"
 #include "key_combination.h"
+#include "program_files.h"
 #include "shortcut_service.h"
 
 #include <filesystem>
@@ -67,8 +68,9 @@ void stopPlayback(SoundBoard& board);
 // A slider position the user made, 1 to 50.
 void applySliderVolume(SoundBoard& board, int sliderPosition);
 
-// Start-up: the library file written beside the program when missing, then made an ordinary (hidden) file.
-void installLibraryFile(const SoundBoard& board);
+// Start-up: the library file written beside the program when missing or our own of another build, then made an
+// ordinary (hidden) file. The front end tells the user when the folder takes no file.
+playback::LibraryFileOutcome installLibraryFile(const SoundBoard& board);
 // Start-up: the outputs listed (the first call into the audio library, which loads it), then the stored one opened and
 // selected without counting as a pick.
 void listOutputs(SoundBoard& board, playback::DeviceListView& list);

@@ -2,9 +2,11 @@
 // The Windows program: the board in a plain Win32 window built from the window description.
 #include "audio_library_loader.h"
 #include "button_sounds.h"
+#include "crash_report.h"
 #include "own_shortcuts_win32.h"
 #include "player.h"
 #include "program_files.h"
+#include "remote_control_win32.h"
 #include "shortcut_service_hook.h"
 #include "startup_win32.h"
 
@@ -13,6 +15,18 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
     using namespace app::win32;
+    // Libraries loaded later (dbghelp, shell extensions of the file dialog) come from the program's folder and
+    // System32, never from the current folder or PATH.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    // One board per session: an action or a second start is carried to it before anything of a board is made.
+    static auto* const link = remote::makeSessionLink().release();
+    if (const std::optional<int> status = runCommandLine(*link))
+        return *status;
+    // The log beside the settings file gets stderr and crashes from here on, before the audio library is loaded.
+    static auto* const log = new diagnostics::LogFile(playback::settingsFilePath().parent_path() / "qinglan-sfx.log");
+    diagnostics::captureStandardError(*log);
+    diagnostics::startCrashReport(*log);
+    diagnostics::crashIfAskedForTest();
     // Shortcut actions are detached threads that nobody waits for, and one may still be inside the player or the
     // audio library while the program ends: these objects are made once and never destroyed.
     static auto* const program = new Program;
@@ -38,6 +52,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     });
     window->show();
     onMainWindowReady(*program);
+    serveRemoteControl(*link, *program);
     if (program->shortcuts)
         program->shortcuts->setPaused(false);
 

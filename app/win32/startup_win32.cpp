@@ -6,7 +6,9 @@
 #include "button_shortcuts.h"
 #include "clock_tick.h"
 #include "contact_info.h"
+#include "file_problems.h"
 #include "gui_thread_win32.h"
+#include "ini_file.h"
 #include "own_shortcuts_win32.h"
 #include "tray_menu_win32.h"
 #include "visibility_win32.h"
@@ -23,6 +25,35 @@ namespace {
 constexpr const char* kDeviceList = "组合框1";
 constexpr const char* kSlider = "滑块条1";
 constexpr const char* kContactTicker = "透明标签3";
+
+// A settings change that still cannot be written after the retries gets one box per file and run, shown on the
+// window's thread whichever thread wrote; the line also goes to stderr (and so into the log).
+void tellWriteFailures(HWND window)
+{
+    static WriteFailureNotice notice;
+    playback::setWriteFailureListener([window](const std::filesystem::path& file, playback::WriteResult why) {
+        std::fprintf(stderr, "qinglan-sfx: cannot write %s (%d)\n", narrow(file.wstring()).c_str(),
+                     static_cast<int>(why));
+        std::fflush(stderr);
+        if (std::optional<std::string> text = notice.message(file, why)) {
+            postToWindowThread(window, [window, text = std::move(*text)] {
+                MessageBoxW(window, widen(text).c_str(), widen(kWindowTitle).c_str(), MB_OK | MB_ICONWARNING);
+            });
+        }
+    });
+}
+
+// Nothing can be played without the library file, and the folder takes none: the box says where and what to do, and
+// start-up ends as a failed start.
+[[noreturn]] void reportFolderNotWritable(HWND window, const std::filesystem::path& folder)
+{
+    std::fprintf(stderr, "qinglan-sfx: cannot write the audio library into the folder %s\n",
+                 narrow(folder.wstring()).c_str());
+    std::fflush(stderr);
+    MessageBoxW(window, widen(folderNotWritableMessage(folder)).c_str(), widen(kWindowTitle).c_str(),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    ExitProcess(1);
+}
 
 } // namespace
 
@@ -101,6 +132,13 @@ void onMainWindowReady(Program& program)
     HWND handle = window.handle();
 
     StartupSteps steps;
+    // A folder that takes no library file ends start-up with a box that says what to do; a settings write that still
+    // fails after its retries is told once.
+    steps.libraryFileWritten = [handle, &program](playback::LibraryFileOutcome outcome) {
+        if (outcome == playback::LibraryFileOutcome::FolderNotWritable)
+            reportFolderNotWritable(handle, program.libraryFile.parent_path());
+        tellWriteFailures(handle);
+    };
     // The skin: the Windows controls keep the system's own look.
     steps.showFirstView = [&program] {
         if (program.decorations) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -99,11 +101,53 @@ TEST(IniFile, DirectoryInPlaceOfTheFileReadsEmptyAndStays)
     const fs::path path = dir / "配置.ini";
     fs::create_directory(path);
 
+    std::vector<std::pair<fs::path, playback::WriteResult>> told;
+    playback::setWriteFailureListener(
+        [&](const fs::path& file, playback::WriteResult why) { told.emplace_back(file, why); });
+
     EXPECT_EQ(playback::readIniValue(path, "设置", "通道"), "");
-    playback::writeIniValue(path, "设置", "通道", "5");
+    EXPECT_EQ(playback::writeIniValue(path, "设置", "通道", "5"), playback::WriteResult::Failed);
+    EXPECT_EQ(playback::writeIniValue(dir / "other.ini", "设置", "通道", "5"), playback::WriteResult::Written);
+    playback::setWriteFailureListener({});
 
     EXPECT_TRUE(fs::is_directory(path));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    // The failure is heard of, the write that worked is not.
+    EXPECT_EQ(told, (std::vector<std::pair<fs::path, playback::WriteResult>>{{path, playback::WriteResult::Failed}}));
+}
+
+// A file that another program holds is tried again, with growing pauses, until it is free or about two seconds have
+// passed; any other outcome ends the tries at once.
+TEST(FileRetry, TriesAgainOnlyWhileBusy)
+{
+    using W = playback::WriteResult;
+    struct Row {
+        const char* name;
+        std::vector<W> results; // what each try gives; the last one repeats
+        W outcome;
+        std::size_t tries;
+    };
+    const Row rows[] = {
+        {"written at once", {W::Written}, W::Written, 1},
+        {"free after three tries", {W::Busy, W::Busy, W::Written}, W::Written, 3},
+        {"read-only: not tried again", {W::ReadOnly}, W::ReadOnly, 1},
+        {"busy, then denied", {W::Busy, W::Denied}, W::Denied, 2},
+        {"held for good", {W::Busy}, W::Busy, playback::kBusyPauses.size() + 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::size_t tries = 0;
+        std::chrono::milliseconds paused{0};
+        const W outcome =
+            playback::retryWhileBusy([&] { return row.results[std::min(tries++, row.results.size() - 1)]; },
+                                     [&](std::chrono::milliseconds wait) { paused += wait; });
+        EXPECT_EQ(outcome, row.outcome);
+        EXPECT_EQ(tries, row.tries);
+        if (row.outcome == W::Busy) {
+            EXPECT_GE(paused, std::chrono::milliseconds(1500));
+            EXPECT_LE(paused, std::chrono::milliseconds(3000));
+        }
+    }
 }
 
 TEST(IniFile, BinaryGarbageReadsEmptyAndKeepsItsBytesOnWrite)

@@ -16,10 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The library image in store layout, with bytes that a text-mode write would alter.
+// The library image in store layout, with bytes that a text-mode write would alter, and the export name that marks a
+// build of our own library.
 std::vector<unsigned char> libraryBlob()
 {
-    const std::string payload = std::string("\x7f" "ELF\r\n\0\x1a\xff", 9) + std::string(70000, 'x');
+    const std::string payload = std::string("\x7f" "ELF\r\n\0\x1a\xff", 9) + std::string(70000, 'x')
+        + std::string("\0qlaudio_live_streams\0new build", 31);
     std::vector<unsigned char> blob(8 + payload.size());
     const std::int32_t header[2] = {1, static_cast<std::int32_t>(payload.size())};
     std::memcpy(blob.data(), header, sizeof header);
@@ -51,6 +53,9 @@ std::vector<std::string> entries(const fs::path& dir)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// The export name by which our own library is known, as its string table holds it.
+constexpr const char* kOwnMarker = "qlaudio_live_streams\0";
 
 constexpr fs::perms k0644 = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
     | fs::perms::others_read;
@@ -94,7 +99,7 @@ TEST(ProgramFiles, MissingLibraryIsWrittenExactlyAndMarkedReadable)
     const auto blob = libraryBlob();
     const fs::path path = dir / "bass.dll";
 
-    playback::writeLibraryFileIfMissing(path, asBlob(blob));
+    EXPECT_EQ(playback::installLibraryFile(path, asBlob(blob)), playback::LibraryFileOutcome::Ready);
     playback::markLibraryFileHidden(path);
 
     EXPECT_EQ(contents(path), std::string(blob.begin() + 8, blob.end()));
@@ -102,36 +107,69 @@ TEST(ProgramFiles, MissingLibraryIsWrittenExactlyAndMarkedReadable)
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"bass.dll"}); // no temporary file left behind
 }
 
-TEST(ProgramFiles, AnythingAlreadyThereIsKept)
+// Our own library of another build (what an upgrade leaves) is rewritten; anything else is the user's and is used as
+// it is, whatever it holds.
+TEST(ProgramFiles, OwnOtherBuildIsReplacedAndAnythingElseKept)
 {
     const auto blob = libraryBlob();
+    const std::string ours(blob.begin() + 8, blob.end());
+    const std::string olderOwn = "\x7f"
+                                 "ELF older build" +
+                                 std::string(kOwnMarker, 21) + "...";
     struct Row {
         const char* name;
-        void (*make)(const fs::path&);
-        fs::file_type expected;
+        void (*make)(const fs::path&, const std::string& ours, const std::string& olderOwn);
+        playback::LibraryFileOutcome outcome;
+        fs::file_type type;
+        bool oursAfter; // false: what was there is still there
     };
+    using O = playback::LibraryFileOutcome;
     const Row rows[] = {
-        {"other file", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << "older version"; },
-         fs::file_type::regular},
-        {"empty file", [](const fs::path& p) { std::ofstream{p}; }, fs::file_type::regular},
-        {"dangling link", [](const fs::path& p) { fs::create_symlink("nowhere", p); }, fs::file_type::symlink},
-        {"directory", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+        {"our older build",
+         [](const fs::path& p, const auto&, const auto& old) { std::ofstream(p, std::ios::binary) << old; }, O::Ready,
+         fs::file_type::regular, true},
+        {"the same build",
+         [](const fs::path& p, const auto& same, const auto&) { std::ofstream(p, std::ios::binary) << same; }, O::Ready,
+         fs::file_type::regular, true},
+        {"another maker's",
+         [](const fs::path& p, const auto&, const auto&) { std::ofstream(p, std::ios::binary) << "MZ older version"; },
+         O::Foreign, fs::file_type::regular, false},
+        {"marker outside a library",
+         [](const fs::path& p, const auto&, const auto&) {
+             std::ofstream(p, std::ios::binary) << "text " << std::string(kOwnMarker, 21);
+         },
+         O::Foreign, fs::file_type::regular, false},
+        {"empty file", [](const fs::path& p, const auto&, const auto&) { std::ofstream{p}; }, O::Foreign,
+         fs::file_type::regular, false},
+        {"dangling link", [](const fs::path& p, const auto&, const auto&) { fs::create_symlink("nowhere", p); },
+         O::Foreign, fs::file_type::symlink, false},
+        {"directory", [](const fs::path& p, const auto&, const auto&) { fs::create_directory(p); }, O::Foreign,
+         fs::file_type::directory, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TestDirectory dir;
         const fs::path path = dir / "bass.dll";
-        row.make(path);
-        const std::string before = row.expected == fs::file_type::regular ? contents(path) : "";
+        row.make(path, ours, olderOwn);
+        const std::string before = row.type == fs::file_type::regular ? contents(path) : "";
 
-        playback::writeLibraryFileIfMissing(path, asBlob(blob));
+        EXPECT_EQ(playback::installLibraryFile(path, asBlob(blob)), row.outcome);
 
-        EXPECT_EQ(fs::symlink_status(path).type(), row.expected);
-        if (row.expected == fs::file_type::regular) {
-            EXPECT_EQ(contents(path), before);
+        EXPECT_EQ(fs::symlink_status(path).type(), row.type);
+        if (row.type == fs::file_type::regular) {
+            EXPECT_EQ(contents(path), row.oursAfter ? ours : before);
         }
         EXPECT_EQ(entries(dir.path()).size(), 1u);
     }
+}
+
+// The real library, as built for this system, is recognised as ours; the test libraries that stand in for another
+// maker's are not.
+TEST(ProgramFiles, BuiltLibraryIsOursAndStandInsAreNot)
+{
+    EXPECT_TRUE(playback::isOwnLibrary(contents(QL_AUDIOLIB_FILE)));
+    EXPECT_FALSE(playback::isOwnLibrary(contents(QL_FAKE_LIBRARY)));
+    EXPECT_FALSE(playback::isOwnLibrary(contents(QL_MIC_LIBRARY)));
 }
 
 TEST(ProgramFiles, MarkingMakesAReadOnlyFileWritableButLeavesADirectoryAlone)

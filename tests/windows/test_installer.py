@@ -3,9 +3,11 @@
 """The Windows installer under Wine, run silently as a deployment tool would: it installs the program and its readme
 into the user's %LOCALAPPDATA%\\Programs\\qinglan-sfx, a Start-menu link and an uninstall entry in HKCU; its uninstaller
 takes away all of that and the audio library the program wrote, keeps the user's 配置.ini (a silent uninstall never
-asks to remove it), and removes the folder when nothing of the user's is left in it.
+asks to remove it), and removes the folder when nothing of the user's is left in it. An upgrade removes the audio
+library an older program wrote and keeps another maker's bass.dll; neither the installer nor the uninstaller runs while
+the board does (its mutex, held here by another program as a running board holds it).
 
-usage: test_installer.py SETUP_EXE PROGRAM_EXE
+usage: test_installer.py SETUP_EXE PROGRAM_EXE LIBRARY_DLL FOREIGN_DLL HOLD_EXE
 """
 import os
 import shutil
@@ -26,9 +28,31 @@ def folder(variable):
     return windows, wine("winepath", "-u", windows).stdout.decode("utf-8").strip()
 
 
-def uninstall_entry():
-    out = wine("reg", "query", UNINSTALL_KEY, "/v", "UninstallString")
+def uninstall_entry(value="UninstallString"):
+    out = wine("reg", "query", UNINSTALL_KEY, "/v", value)
     return out.stdout.decode("gbk", "replace") if out.returncode == 0 else None
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class BoardMutex:
+    """The mutex a running board holds for the session, held by hold_file.exe for as long as the block runs."""
+
+    def __init__(self, hold_exe):
+        self.hold_exe = hold_exe
+
+    def __enter__(self):
+        self.process = subprocess.Popen(["wine", self.hold_exe, "mutex", "Local\\qinglan-sfx-board", "120"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        assert self.process.stdout.readline().strip() == b"held", "hold_file did not take the mutex"
+        return self
+
+    def __exit__(self, *exc):
+        self.process.kill()
+        self.process.wait()
 
 
 def wait_until(condition, seconds=30):
@@ -42,7 +66,7 @@ def wait_until(condition, seconds=30):
 
 
 def main():
-    setup, program = sys.argv[1:3]
+    setup, program, library_dll, foreign, hold_exe = sys.argv[1:6]
     local_app_data = folder("LOCALAPPDATA")
     windows_install_dir = local_app_data[0] + "\\Programs\\qinglan-sfx"
     install_dir = os.path.join(local_app_data[1], "Programs", "qinglan-sfx")
@@ -68,6 +92,10 @@ def main():
         check(os.path.isfile(link), f"{case}: Start-menu link {link}")
         entry = uninstall_entry()
         check(entry is not None and "uninstall.exe" in entry, f"{case}: uninstall entry in HKCU ({entry})")
+        for value, want in (("Publisher", "青岚工作室"), ("DisplayVersion", "."), ("DisplayIcon", "qinglan-sfx.exe"),
+                            ("URLInfoAbout", "https://"), ("HelpLink", "https://"), ("EstimatedSize", "REG_DWORD")):
+            got = uninstall_entry(value)
+            check(got is not None and want in got, f"{case}: uninstall entry's {value} ({got})")
 
         # What the program writes beside itself when it runs.
         with open(os.path.join(install_dir, "bass.dll"), "wb") as library:
@@ -89,6 +117,34 @@ def main():
             if os.path.isfile(kept):
                 with open(kept, "rb") as f:
                     check(f.read() == data, f"{case}: {name} kept as it was")
+    # An upgrade over an install holding a bass.dll: our own library of an older build goes (the new program writes
+    # its own), another maker's stays.
+    older_own = read(library_dll) + b"older build"
+    for case, old_library, removed in (("our older library", older_own, True),
+                                       ("another maker's library", read(foreign), False)):
+        shutil.rmtree(install_dir, ignore_errors=True)
+        check(wine(setup, "/S").returncode == 0, f"{case}: first install")
+        with open(os.path.join(install_dir, "bass.dll"), "wb") as f:
+            f.write(old_library)
+        check(wine(setup, "/S").returncode == 0, f"{case}: the upgrade ended with status 0")
+        left = os.path.join(install_dir, "bass.dll")
+        if removed:
+            check(not os.path.exists(left), f"{case}: removed by the upgrade")
+        else:
+            check(os.path.exists(left) and read(left) == old_library, f"{case}: kept as it was")
+
+    # While the board runs, neither installs nor uninstalls: a silent run ends with status 2 and changes nothing.
+    shutil.rmtree(install_dir, ignore_errors=True)
+    check(wine(setup, "/S").returncode == 0, "install before the board runs")
+    installed = read(os.path.join(install_dir, "qinglan-sfx.exe"))
+    with BoardMutex(hold_exe):
+        check(wine(setup, "/S").returncode == 2, "the installer refuses while the board runs")
+        # _?= runs the uninstaller in place, so its status is the run's own.
+        status = wine(windows_install_dir + "\\uninstall.exe", "/S", "_?=" + windows_install_dir).returncode
+        check(status == 2, f"the uninstaller refuses while the board runs ({status})")
+        check(read(os.path.join(install_dir, "qinglan-sfx.exe")) == installed, "the program is left as it was")
+        check(uninstall_entry() is not None, "the uninstall entry is left as it was")
+    check(wine(setup, "/S").returncode == 0, "the installer runs once the board has ended")
     shutil.rmtree(install_dir, ignore_errors=True)
     return 1 if failures else 0
 
