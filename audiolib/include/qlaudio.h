@@ -30,18 +30,24 @@ typedef uint32_t QlStream;
 /** Description of one output device. The strings stay valid until the next BASS_GetDeviceInfo of the same device. */
 typedef struct QlDeviceInfo {
     const char* name;   /**< human-readable name, UTF-8 (the sound server's description) */
-    const char* driver; /**< audio driver in use */
+    const char* driver; /**< audio driver in use, or with QLAUDIO_DEVICE_ID the output's stable ID */
     uint32_t flags;     /**< QLAUDIO_DEVICE_* bits */
 } QlDeviceInfo;
 
 #define QLAUDIO_DEVICE_ENABLED 1u
 #define QLAUDIO_DEVICE_DEFAULT 2u
 #define QLAUDIO_DEVICE_INIT 4u
+/** driver holds the system's stable ID of the output (Windows: its endpoint ID), the same in every process. */
+#define QLAUDIO_DEVICE_ID 8u
 
 /** Attribute number of a stream's volume (0 silent .. 1 full). */
 #define QLAUDIO_ATTRIB_VOLUME 2u
 
-/** Non-zero when device exists; fills info. 0 is the silent device, 1.. the outputs in the sound server's order. */
+/** Non-zero when device exists; fills info. 0 is the silent device, 1.. the outputs in the sound server's order.
+    On Windows an output keeps its number for the life of the process: while it is unplugged its number gives 0, and
+    it is listed again under the same number when it returns; outputs that appear later take the next numbers. An
+    output opened by number whose device goes away plays on the system default meanwhile and goes back to it when it
+    returns (the Windows output). */
 QLAUDIO_API int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info);
 /** Opens device (-1 = system default, 0 = silent device) as the one output; non-zero on success. freq is the mixing
     rate to use when the output does not report a rate of its own. Fails while a device is open or being opened, and

@@ -26,8 +26,14 @@ public:
     virtual std::string deviceName(int index) = 0;
     virtual bool isDefault(int index) = 0;
     virtual std::string driverName() = 0;
+    // Where an output keeps its number while it is away (and another may come back under it), an index below
+    // deviceCount() may name an output that is not there now.
+    virtual bool present(int /*index*/) { return true; }
+    // The system's stable ID of the output, where it has one (a Windows endpoint ID); empty otherwise.
+    virtual std::string deviceId(int /*index*/) { return {}; }
 
-    // index -1 opens the system default. The device runs at once, asking render for every period.
+    // index -1 opens the system default. The device runs at once, asking render for every period. An output that
+    // follows its pick plays on the default while the picked one is away and goes back when it returns.
     virtual bool open(int index, uint32_t rate, uint32_t periodFrames, RenderFn render, void* user) = 0;
     virtual void close() = 0;
     // True when the open device went away (sound server gone, device unplugged).

@@ -266,16 +266,19 @@ int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info)
         struct Answer {
             bool exists = false;
             bool isDefault = false;
+            bool hasId = false;
             std::pair<std::string, std::string> texts;
         };
         auto answer = std::make_shared<Answer>();
         const int index = static_cast<int>(std::min<uint32_t>(device, INT_MAX)) - 1;
         auto job = queueJob(l, [answer, index](BackendJob&) {
             Output& out = systemOutput();
-            if (index >= out.deviceCount())
+            if (index >= out.deviceCount() || !out.present(index))
                 return;
             answer->exists = true;
-            answer->texts = {out.deviceName(index), out.driverName()};
+            const std::string id = out.deviceId(index);
+            answer->hasId = !id.empty();
+            answer->texts = {out.deviceName(index), answer->hasId ? id : out.driverName()};
             answer->isDefault = out.isDefault(index);
         });
         if (!waitFor(l, lock, *job) || !answer->exists)
@@ -283,6 +286,8 @@ int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info)
         texts = std::move(answer->texts);
         if (answer->isDefault)
             flags |= QLAUDIO_DEVICE_DEFAULT;
+        if (answer->hasId)
+            flags |= QLAUDIO_DEVICE_ID;
     }
     if (l.device == static_cast<int32_t>(device))
         flags |= QLAUDIO_DEVICE_INIT;
