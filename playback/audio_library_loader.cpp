@@ -27,6 +27,8 @@ struct LoadedAudioLibrary::Functions {
     QL_AUDIO_SLOT(qlaudio_mic_set_source)
     QL_AUDIO_SLOT(qlaudio_mic_set_levels)
     QL_AUDIO_SLOT(qlaudio_mic_sources)
+    QL_AUDIO_SLOT(qlaudio_monitor_set)
+    QL_AUDIO_SLOT(qlaudio_monitor_state)
 #undef QL_AUDIO_SLOT
 };
 
@@ -181,6 +183,26 @@ std::vector<RealSource> LoadedAudioLibrary::micSources()
         at = end + 1;
     }
     return sources;
+}
+
+void LoadedAudioLibrary::monitorSet(const std::string& name)
+{
+    QL_AUDIO_CALL_OPTIONAL(void(), qlaudio_monitor_set, name.c_str());
+}
+
+MonitorState LoadedAudioLibrary::monitorState()
+{
+    const auto state = [this]() -> std::uint32_t {
+        QL_AUDIO_CALL_OPTIONAL(QLAUDIO_MONITOR_NONE, qlaudio_monitor_state);
+    };
+    switch (state()) {
+    case QLAUDIO_MONITOR_PLAYING:
+        return MonitorState::Playing;
+    case QLAUDIO_MONITOR_MISSING:
+        return MonitorState::Missing;
+    default:
+        return MonitorState::None;
+    }
 }
 
 } // namespace playback

@@ -3,6 +3,7 @@
 
 #include "audio_api.h"
 #include "microphone_api.h"
+#include "monitor_api.h"
 
 #include <filesystem>
 #include <functional>
@@ -14,7 +15,7 @@ namespace playback {
 
 // The audio library as a file on disk: loaded at the first call and each function looked up by name at its first
 // use, so a program whose library file is broken still starts and fails only when it first needs sound.
-class LoadedAudioLibrary final : public AudioApi, public MicrophoneApi {
+class LoadedAudioLibrary final : public AudioApi, public MicrophoneApi, public MonitorApi {
 public:
     // Called when the file cannot be loaded or lacks the function being called. The program ends inside it; should
     // it return, the call returns 0 like any other failed call.
@@ -39,6 +40,9 @@ public:
     void micSetSource(const std::optional<std::string>& name) override;
     void micSetLevels(float voice, float effects, bool muted) override;
     std::vector<RealSource> micSources() override;
+    // Optional too: a library without them has no monitor.
+    void monitorSet(const std::string& name) override;
+    MonitorState monitorState() override;
 
 private:
     struct Functions;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace playback {
 
@@ -68,6 +71,19 @@ int findNamedItem(const DeviceListView& list, std::string_view name, DeviceNumbe
         }
         if (first >= 0)
             return first;
+    }
+    return -1;
+}
+
+// The item whose output has that stable ID; -1 when none has (or the library gives no IDs).
+int findItemWithId(AudioApi& audio, const DeviceListView& list, std::string_view id)
+{
+    QlDeviceInfo info{};
+    for (int i = 0; i < list.count(); ++i) {
+        const std::int32_t device = list.itemValue(i);
+        if (device > 0 && audio.getDeviceInfo(static_cast<std::uint32_t>(device), &info) &&
+            (info.flags & QLAUDIO_DEVICE_ID) != 0 && info.driver && id == info.driver)
+            return i;
     }
     return -1;
 }
@@ -141,6 +157,12 @@ void openStartupDevice(AudioApi& audio, DeviceListView& list, const std::filesys
 {
     const std::string stored = readIniValue(settingsPath, kSettingsSection, kDeviceKey);
     const std::string name = readIniValue(settingsPath, kSettingsSection, kDeviceNameKey);
+    const std::string id = readIniValue(settingsPath, kSettingsSection, kDeviceIdKey);
+    if (const int identified = id.empty() ? -1 : findItemWithId(audio, list, id); identified >= 0) {
+        audio.init(list.itemValue(identified), kOutputRate, 0, nullptr, nullptr);
+        list.setCurrentIndex(identified);
+        return;
+    }
     if (!name.empty()) {
         const int named = findNamedItem(list, name, parseDeviceNumber(stored));
         if (named >= 0) {
@@ -175,9 +197,66 @@ void switchDevice(AudioApi& audio, DeviceListView& list, const std::filesystem::
     audio.init(device, kOutputRate, 0, nullptr, nullptr);
     const std::string number = std::to_string(device);
     const std::string name = list.itemText(index);
-    const IniEntry entries[] = {{kDeviceKey, number}, {kDeviceNameKey, name, ValueEncoding::Utf8}};
-    writeIniValues(settingsPath, kSettingsSection, entries);
+    QlDeviceInfo info{};
+    const bool identified = device > 0 && audio.getDeviceInfo(static_cast<std::uint32_t>(device), &info) &&
+                            (info.flags & QLAUDIO_DEVICE_ID) != 0 && info.driver;
+    const std::string id = identified ? info.driver : "";
+    const IniEntry entries[] = {
+        {kDeviceKey, number}, {kDeviceNameKey, name, ValueEncoding::Utf8}, {kDeviceIdKey, id, ValueEncoding::Utf8}};
+    writeIniValues(settingsPath, kSettingsSection, std::span(entries, identified ? 3 : 2));
     list.setMissingOutput({});
+}
+
+void refreshDeviceList(AudioApi& audio, DeviceListView& list)
+{
+    const int selected = list.currentIndex();
+    const std::int32_t selectedDevice = selected >= 0 ? list.itemValue(selected) : 0;
+    QlDeviceInfo info{};
+    std::vector<std::pair<std::int32_t, std::string>> present;
+    for (int device = 1; device <= kMaxListedDevice; ++device) {
+        if (audio.getDeviceInfo(static_cast<std::uint32_t>(device), &info))
+            present.emplace_back(device, info.name ? info.name : "");
+    }
+    const auto isPresent = [&](std::int32_t device) {
+        return std::any_of(present.begin(), present.end(), [&](const auto& p) { return p.first == device; });
+    };
+    for (int i = list.count() - 1; i >= 0; --i) {
+        if (i != selected && !isPresent(list.itemValue(i)))
+            list.removeItem(i);
+    }
+    for (const auto& [device, name] : present) {
+        int at = 0;
+        bool listed = false;
+        for (int i = 0; i < list.count() && !listed; ++i) {
+            listed = list.itemValue(i) == device;
+            at += list.itemValue(i) < device;
+        }
+        if (!listed)
+            list.insertItem(at, name, device);
+    }
+    for (int i = 0; i < list.count() && selected >= 0; ++i) {
+        if (list.itemValue(i) == selectedDevice)
+            list.setCurrentIndex(i);
+    }
+}
+
+void noteOutputInUse(AudioApi& audio, DeviceListView& list, const std::filesystem::path& settingsPath)
+{
+    const int selected = list.currentIndex();
+    if (selected < 0)
+        return;
+    const std::string name = readIniValue(settingsPath, kSettingsSection, kDeviceNameKey);
+    const std::string id = readIniValue(settingsPath, kSettingsSection, kDeviceIdKey);
+    const std::int32_t device = list.itemValue(selected);
+    QlDeviceInfo info{};
+    const bool there = device > 0 && audio.getDeviceInfo(static_cast<std::uint32_t>(device), &info);
+    const std::string text = list.itemText(selected);
+    bool isStored = true;
+    if (!id.empty())
+        isStored = there && (info.flags & QLAUDIO_DEVICE_ID) != 0 && info.driver && id == info.driver;
+    else if (!name.empty())
+        isStored = withoutOuterBlanks(text) == withoutOuterBlanks(name);
+    list.setMissingOutput(there && isStored ? std::string() : name.empty() ? text : name);
 }
 
 } // namespace playback

@@ -5,6 +5,7 @@
 #include "button_sound.h"
 #include "clip_catalogue.h"
 #include "contact_info.h"
+#include "monitor_output.h"
 #include "output_devices.h"
 #include "player.h"
 #include "program_files.h"
@@ -37,6 +38,9 @@ void listOutputs(SoundBoard& board, playback::DeviceListView& list) { playback::
 
 void openStoredOutput(SoundBoard& board, playback::DeviceListView& list)
 {
+    // The monitor first, so that it starts with the output.
+    if (board.monitor)
+        board.monitor->start();
     playback::openStartupDevice(*board.audio, list, board.settingsFile);
 }
 

@@ -17,6 +17,7 @@ class AudioApi;
 class BoardMicrophone;
 class ButtonSounds;
 class DeviceListView;
+class MonitorOutput;
 class Player;
 } // namespace playback
 
@@ -31,6 +32,7 @@ struct SoundBoard {
     std::filesystem::path libraryFile;
     std::filesystem::path settingsFile;
     playback::ButtonSounds* buttonSounds = nullptr; // the user's own sounds on buttons (button_sound.h); none: clips
+    playback::MonitorOutput* monitor = nullptr; // the second output the effects play on too; none: this run has none
     // Told on the playing thread when a button's own sound file is asked to play, before it is opened.
     std::function<void(int button)> ownSoundAsked;
     // Told on the opening thread once the file has answered: whether the library made a stream of it.
@@ -72,7 +74,7 @@ void applySliderVolume(SoundBoard& board, int sliderPosition);
 // ordinary (hidden) file. The front end tells the user when the folder takes no file.
 playback::LibraryFileOutcome installLibraryFile(const SoundBoard& board);
 // Start-up: the outputs listed (the first call into the audio library, which loads it), then the stored one opened and
-// selected without counting as a pick.
+// selected without counting as a pick, with the stored monitor output.
 void listOutputs(SoundBoard& board, playback::DeviceListView& list);
 void openStoredOutput(SoundBoard& board, playback::DeviceListView& list);
 // Start-up: full volume; returns the slider position that shows it.

@@ -4,6 +4,7 @@
 #include "board_tray_menu.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace app {
 
@@ -56,6 +57,33 @@ TrayMenuItem sourceMenu(const TrayMenuState& state, const TrayMenuHooks& hooks)
     return menu;
 }
 
+// "监听输出 ▸": none, then every output by name; a picked one that is unplugged stays listed as such, and the tooltip
+// says the effects play on the picked output alone meanwhile.
+TrayMenuItem monitorMenu(const TrayMenuState& state, const TrayMenuHooks& hooks)
+{
+    TrayMenuItem menu{Kind::Submenu, kMonitorMenuText, true, false, kMonitorToolTip, {}, {}};
+    const auto pickOutput = [&](std::string text, const std::string& output) {
+        TrayMenuItem item{
+            Kind::Toggle, std::move(text), static_cast<bool>(hooks.setMonitor), state.monitor == output, {}, {}, {}};
+        if (hooks.setMonitor)
+            item.run = [set = hooks.setMonitor, output] { set(output); };
+        return item;
+    };
+    menu.items.push_back(pickOutput(kNoMonitorText, std::string()));
+    menu.items.push_back({Kind::Separator, {}, true, false, {}, {}, {}});
+    for (const std::string& output : state.outputs)
+        menu.items.push_back(pickOutput(output, output));
+    const bool listed = std::find(state.outputs.begin(), state.outputs.end(), state.monitor) != state.outputs.end();
+    if (!state.monitor.empty() && (!listed || state.monitorState == playback::MonitorState::Missing)) {
+        if (!listed)
+            menu.items.push_back(pickOutput(state.monitor + "（未连接）", state.monitor));
+        const std::string_view tip = kMonitorMissingToolTip;
+        const size_t name = tip.find("%1");
+        menu.toolTip = std::string(tip.substr(0, name)) + state.monitor + std::string(tip.substr(name + 2));
+    }
+    return menu;
+}
+
 } // namespace
 
 std::vector<TrayMenuItem> trayMenuItems(const TrayMenuState& state, const TrayMenuHooks& hooks)
@@ -80,6 +108,10 @@ std::vector<TrayMenuItem> trayMenuItems(const TrayMenuState& state, const TrayMe
             item.run = nullptr;
             item.toolTip = kNoMicrophoneReason;
         }
+    }
+    if (state.hasMonitor) {
+        items.push_back({Kind::Separator, {}, true, false, {}, {}, {}});
+        items.push_back(monitorMenu(state, hooks));
     }
     items.push_back({Kind::Separator, {}, true, false, {}, {}, {}});
     for (BoardMenuEntry& entry : boardMenuEntries({{}, hooks.stop, hooks.quit}))

@@ -10,6 +10,8 @@ void ComboDeviceList::insertItem(int index, const std::string& text, std::int32_
     m_list.insertItem(index, QString::fromStdString(text), QVariant(static_cast<int>(value)));
 }
 
+void ComboDeviceList::removeItem(int index) { m_list.removeItem(index); }
+
 int ComboDeviceList::count() const { return m_list.count(); }
 
 void ComboDeviceList::setCurrentIndex(int index)

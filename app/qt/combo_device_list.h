@@ -14,6 +14,7 @@ public:
     explicit ComboDeviceList(QComboBox& list) : m_list(list) {}
 
     void insertItem(int index, const std::string& text, std::int32_t value) override;
+    void removeItem(int index) override;
     int count() const override;
     void setCurrentIndex(int index) override;
     int currentIndex() const override;

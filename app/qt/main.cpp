@@ -10,6 +10,7 @@
 #include "keyboard_backend.h"
 #include "links.h"
 #include "main_window.h"
+#include "monitor_output.h"
 #include "player.h"
 #include "poll_timer_qt.h"
 #include "program_files.h"
@@ -79,6 +80,7 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
     program->player = new playback::Player(*program->audio);
     program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
     program->microphone = new playback::BoardMicrophone(*library, program->settingsFile);
+    program->monitor = new playback::MonitorOutput(*library, program->settingsFile);
     program->opener = new app::DesktopAddressOpener;
     static auto* const pollTimers = new hotkeys::QtPollTimerFactory; // held here too: no shortcut service may keep it
     program->makeShortcuts = [shortcutMode] {

@@ -3,6 +3,7 @@
 
 #include "board_microphone.h"
 #include "microphone_levels_dialog.h"
+#include "monitor_output.h"
 #include "own_shortcuts.h"
 #include "program.h"
 #include "tray_icon.h"
@@ -131,6 +132,12 @@ TrayMenuState trayMenuState(Program& program)
     state.settings = mic.settings();
     if (state.supported)
         state.sources = mic.sources();
+    if (program.monitor) {
+        state.hasMonitor = true;
+        state.monitor = program.monitor->name();
+        state.monitorState = program.monitor->state();
+        state.outputs = playback::listOutputNames(*program.audio);
+    }
     state.muteShortcut = hotkeys::combinationText(program.muteShortcut);
     // Where the desktop has the last word on the keys, the one it gave is the one that works.
     if (const auto given = program.desktopKeys.find(hotkeys::kMuteMicrophoneId);
@@ -153,6 +160,8 @@ TrayMenuHooks trayMenuHooks(QWidget& window, Program& program)
         hooks.askMuteShortcut = [&window, &program] { askForMuteShortcut(&window, program); };
         hooks.clearMuteShortcut = [&program] { clearMuteShortcut(program); };
     }
+    if (program.monitor)
+        hooks.setMonitor = [monitor = program.monitor](const std::string& output) { monitor->pick(output); };
     return hooks;
 }
 

@@ -6,10 +6,14 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 namespace app::win32 {
 
 ComboDeviceList::~ComboDeviceList()
 {
+    if (m_pointerEnter)
+        RemoveWindowSubclass(m_list, watchPointer, 0);
     if (m_toolTip)
         DestroyWindow(m_toolTip);
 }
@@ -22,6 +26,8 @@ void ComboDeviceList::insertItem(int index, const std::string& text, std::int32_
     if (at >= 0)
         SendMessageW(m_list, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(value));
 }
+
+void ComboDeviceList::removeItem(int index) { SendMessageW(m_list, CB_DELETESTRING, static_cast<WPARAM>(index), 0); }
 
 int ComboDeviceList::count() const { return static_cast<int>(SendMessageW(m_list, CB_GETCOUNT, 0, 0)); }
 
@@ -79,6 +85,28 @@ void ComboDeviceList::setMissingOutput(const std::string& name)
     }
     SendMessageW(m_toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     SendMessageW(m_toolTip, TTM_ACTIVATE, note.empty() ? FALSE : TRUE, 0);
+}
+
+void ComboDeviceList::onPointerEnter(std::function<void()> hook)
+{
+    if (!m_pointerEnter)
+        SetWindowSubclass(m_list, watchPointer, 0, reinterpret_cast<DWORD_PTR>(this));
+    m_pointerEnter = std::move(hook);
+}
+
+LRESULT CALLBACK ComboDeviceList::watchPointer(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                               DWORD_PTR self)
+{
+    auto& that = *reinterpret_cast<ComboDeviceList*>(self);
+    if (message == WM_MOUSEMOVE && !that.m_pointerOn) {
+        that.m_pointerOn = true;
+        TRACKMOUSEEVENT leave{sizeof(leave), TME_LEAVE, list, 0};
+        TrackMouseEvent(&leave);
+        that.m_pointerEnter();
+    } else if (message == WM_MOUSELEAVE) {
+        that.m_pointerOn = false;
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
 }
 
 } // namespace app::win32

@@ -302,6 +302,8 @@ void MainWindow::onCommand(HWND control, int notification)
         // The user's confirmed pick, also of the item already selected; the program's own selections send none.
         if (notification == CBN_SELENDOK && m_events.outputPicked)
             m_events.outputPicked();
+        if (notification == CBN_DROPDOWN && m_events.outputListOpening)
+            m_events.outputListOpening();
         return;
     }
     if (notification != BN_CLICKED)

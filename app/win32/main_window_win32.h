@@ -26,6 +26,7 @@ struct WindowEvents {
     std::function<void()> stop;               // 超级按钮1
     std::function<void(int position)> slider; // 滑块条1, a position the user made
     std::function<void()> outputPicked;       // 组合框1, the user's confirmed pick
+    std::function<void()> outputListOpening;  // 组合框1 about to drop down
     std::function<void()> webLinks;           // 超级按钮2, 超级按钮3
     std::function<void()> surfaceMouseMoved;  // the pointer over the window's bare surface
     std::function<void()> toggleVisible;      // 按钮91, F10 and the tray icon

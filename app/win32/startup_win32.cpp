@@ -90,6 +90,13 @@ WindowEvents windowEvents(Program& program)
         if (program.outputList)
             switchOutput(program, *program.outputList);
     };
+    // Outputs come and go while the board runs (the library keeps their numbers): the list shows those there now.
+    events.outputListOpening = [&program] {
+        if (program.outputList) {
+            playback::refreshDeviceList(*program.audio, *program.outputList);
+            playback::noteOutputInUse(*program.audio, *program.outputList, program.settingsFile);
+        }
+    };
     events.webLinks = [&program] {
         if (program.opener)
             openWebPages(*program.opener);
@@ -153,6 +160,8 @@ void onMainWindowReady(Program& program)
     steps.toggleWindow = [handle] { toggleWindowVisible(handle); };
     steps.outputList = [&program, &window] {
         program.outputList = std::make_unique<ComboDeviceList>(window.control(kDeviceList));
+        program.outputList->onPointerEnter(
+            [&program] { playback::noteOutputInUse(*program.audio, *program.outputList, program.settingsFile); });
         return program.outputList.get();
     };
     // A position the program sets is not reported back.

@@ -30,18 +30,24 @@ typedef uint32_t QlStream;
 /** Description of one output device. The strings stay valid until the next BASS_GetDeviceInfo of the same device. */
 typedef struct QlDeviceInfo {
     const char* name;   /**< human-readable name, UTF-8 (the sound server's description) */
-    const char* driver; /**< audio driver in use */
+    const char* driver; /**< audio driver in use, or with QLAUDIO_DEVICE_ID the output's stable ID */
     uint32_t flags;     /**< QLAUDIO_DEVICE_* bits */
 } QlDeviceInfo;
 
 #define QLAUDIO_DEVICE_ENABLED 1u
 #define QLAUDIO_DEVICE_DEFAULT 2u
 #define QLAUDIO_DEVICE_INIT 4u
+/** driver holds the system's stable ID of the output (Windows: its endpoint ID), the same in every process. */
+#define QLAUDIO_DEVICE_ID 8u
 
 /** Attribute number of a stream's volume (0 silent .. 1 full). */
 #define QLAUDIO_ATTRIB_VOLUME 2u
 
-/** Non-zero when device exists; fills info. 0 is the silent device, 1.. the outputs in the sound server's order. */
+/** Non-zero when device exists; fills info. 0 is the silent device, 1.. the outputs in the sound server's order.
+    On Windows an output keeps its number for the life of the process: while it is unplugged its number gives 0, and
+    it is listed again under the same number when it returns; outputs that appear later take the next numbers. An
+    output opened by number whose device goes away plays on the system default meanwhile and goes back to it when it
+    returns (the Windows output). */
 QLAUDIO_API int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info);
 /** Opens device (-1 = system default, 0 = silent device) as the one output; non-zero on success. freq is the mixing
     rate to use when the output does not report a rate of its own. Fails while a device is open or being opened, and
@@ -83,6 +89,22 @@ QLAUDIO_API void qlaudio_mic_set_levels(float voice, float effects, int muted);
     most size - 1 bytes and a terminating zero into buffer (which may be NULL when size is 0) and returns the length
     of the whole list; empty while no PipeWire device is open. */
 QLAUDIO_API uint32_t qlaudio_mic_sources(char* buffer, uint32_t size);
+
+/* The monitor: every effect also played on a second output the user picks, to hear what goes to the picked output
+   when that one is a chat's virtual cable. The same mix at the same volume, started in the same period where the sound
+   system allows. The choice is kept across device opens and may be given before the first. A program loads these
+   functions only where the library has them. */
+
+#define QLAUDIO_MONITOR_NONE 0u    /**< no monitor chosen */
+#define QLAUDIO_MONITOR_PLAYING 1u /**< the chosen output is there and gets the effects */
+#define QLAUDIO_MONITOR_MISSING 2u /**< the chosen output is away; the effects play on the picked one alone */
+
+/** The monitor output by the name BASS_GetDeviceInfo lists it under; NULL or "" for none. Followed while it comes and
+    goes: while it is away nothing else takes its place (never the default, which may be the chat). The output that is
+    open already plays the effects, so naming it as the monitor adds nothing. */
+QLAUDIO_API void qlaudio_monitor_set(const char* name);
+/** One of QLAUDIO_MONITOR_*. Asking also takes up a chosen monitor that has come back. */
+QLAUDIO_API uint32_t qlaudio_monitor_state(void);
 
 /* Extra entry points for tests and benchmarks; the program itself never calls them. */
 

@@ -3,6 +3,10 @@
 // callback. After a few seconds in which no stream played, the stream is made inactive so that neither this program
 // nor the server wakes for silence (and a real device may suspend); a play makes it active again.
 //
+// The monitor is a second pw_stream on the sink the user chose, in the same node.group: the server runs both in the
+// same graph cycle, and whichever of them runs first renders the cycle's mix for both. It follows its sink through the
+// registry: made when the sink appears, destroyed when it goes, never moved elsewhere.
+//
 // Threads and locks:
 // - the caller (the library's backend thread) takes the loop lock (LoopLock) around every pw_* call and every read of
 //   the members marked "loop lock" below;
@@ -15,6 +19,7 @@
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -116,6 +121,8 @@ public:
         m_render = render;
         m_user = user;
         m_targetId = index >= 0 ? sink->id : SPA_ID_INVALID;
+        m_outputSink = sink ? sink->name : std::string();
+        m_outputSinkId = sink ? sink->id : SPA_ID_INVALID;
         m_lost = false;
         m_state = PW_STREAM_STATE_CONNECTING;
         m_quietFrames = 0;
@@ -164,7 +171,29 @@ public:
         }
         m_microphone = makePipeWireMicrophone(m_core, m_rate, group(), *this);
         m_microphone->apply(m_micSettings);
+        reconcileMonitor();
         return true;
+    }
+
+    void setMonitor(const std::string& name) override
+    {
+        if (!m_loop) {
+            m_monitorName = name;
+            return;
+        }
+        LoopLock lock(m_loop);
+        m_monitorName = name;
+        reconcileMonitor();
+    }
+
+    MonitorState monitorState() override
+    {
+        if (m_monitorName.empty())
+            return MonitorState::None;
+        if (!ensureConnected())
+            return MonitorState::Missing;
+        LoopLock lock(m_loop);
+        return monitorSink() ? MonitorState::Playing : MonitorState::Missing;
     }
 
     bool carriesMicrophone() override { return true; }
@@ -377,8 +406,9 @@ private:
     // Loop lock held.
     void closeLocked()
     {
-        // The microphone first: its feed reads the mix that the stream renders.
+        // The microphone and the monitor first: they read the mix that the stream renders.
         m_microphone.reset();
+        destroyMonitor();
         if (!m_stream)
             return;
         spa_hook_remove(&m_streamListener);
@@ -392,13 +422,80 @@ private:
 
     static std::string group() { return "qinglan-sfx-" + std::to_string(getpid()); }
 
+    // Loop lock held. The sink listed under the monitor's name, or nullptr.
+    const Sink* monitorSink() const
+    {
+        for (size_t i = 0; i < m_sinks.size(); ++i) {
+            if (listedName(static_cast<int>(i)) == m_monitorName)
+                return &m_sinks[i];
+        }
+        return nullptr;
+    }
+
+    // Loop lock held. Makes the monitor's stream while the output's runs and the chosen sink is there (and is not the
+    // output's own, which plays the effects already), destroys it otherwise.
+    void reconcileMonitor()
+    {
+        const Sink* sink = m_monitorName.empty() || !m_stream ? nullptr : monitorSink();
+        const std::string& outputSink = m_outputSink.empty() ? m_defaultSink : m_outputSink;
+        if (sink && sink->name == outputSink)
+            sink = nullptr;
+        if (m_monitorStream && (!sink || sink->id != m_monitorSinkId))
+            destroyMonitor();
+        if (m_monitorStream || !sink)
+            return;
+        pw_properties* props =
+            pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Game",
+                              PW_KEY_NODE_NAME, "qlaudio-monitor", PW_KEY_TARGET_OBJECT, sink->name.c_str(),
+                              PW_KEY_NODE_DONT_RECONNECT, "true", PW_KEY_NODE_GROUP, group().c_str(), nullptr);
+        pw_properties_setf(props, PW_KEY_NODE_LATENCY, "%u/%u", m_period, m_rate);
+        m_monitorStream = pw_stream_new(m_core, "qlaudio-monitor", props);
+        if (!m_monitorStream)
+            return;
+        m_monitorSinkId = sink->id;
+        pw_stream_add_listener(m_monitorStream, &m_monitorListener, &kMonitorEvents, this);
+        uint8_t buffer[1024];
+        spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
+        spa_audio_info_raw info{};
+        info.format = SPA_AUDIO_FORMAT_F32;
+        info.rate = m_rate;
+        info.channels = kChannels;
+        info.position[0] = SPA_AUDIO_CHANNEL_FL;
+        info.position[1] = SPA_AUDIO_CHANNEL_FR;
+        const spa_pod* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
+        // An idle output's monitor idles with it.
+        auto flags = PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS;
+        if (!m_active.load())
+            flags |= PW_STREAM_FLAG_INACTIVE;
+        if (pw_stream_connect(m_monitorStream, PW_DIRECTION_OUTPUT, PW_ID_ANY, static_cast<pw_stream_flags>(flags),
+                              params, 1) != 0)
+            destroyMonitor();
+    }
+
+    // Loop lock held.
+    void destroyMonitor()
+    {
+        if (!m_monitorStream)
+            return;
+        spa_hook_remove(&m_monitorListener);
+        // Returns once the data thread has left onMonitorProcess for good.
+        pw_stream_destroy(m_monitorStream);
+        m_monitorStream = nullptr;
+        m_monitorSinkId = SPA_ID_INVALID;
+        m_monitorPosition.store(nullptr);
+    }
+
     // Data thread (the stream's and the microphone feed's process run there one after the other). The first of them
     // in a graph cycle renders the cycle's mix for both.
     void renderCycle(uint64_t cycleNs, uint32_t frames)
     {
         if (m_mixRendered && cycleNs == m_mixCycleNs)
             return;
+        // The cycle before stays for the monitor (below).
+        std::swap(m_mix, m_lastMix);
+        std::swap(m_mixFrames, m_lastMixFrames);
         m_mixPlaying = m_render(m_user, m_mix.get(), m_unscaled.get(), frames);
+        m_mixFrames = frames;
         m_mixCycleNs = cycleNs;
         m_mixRendered = true;
     }
@@ -446,8 +543,10 @@ private:
             const char* mediaClass = spa_dict_lookup(props, PW_KEY_MEDIA_CLASS);
             const char* description = spa_dict_lookup(props, PW_KEY_NODE_DESCRIPTION);
             const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
-            if (mediaClass && strcasecmp(mediaClass, "Audio/Sink") == 0 && description && name)
+            if (mediaClass && strcasecmp(mediaClass, "Audio/Sink") == 0 && description && name) {
                 self->m_sinks.push_back({id, name, description});
+                self->reconcileMonitor();
+            }
         } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0 && !self->m_metadata) {
             const char* name = spa_dict_lookup(props, PW_KEY_METADATA_NAME);
             if (name && std::strcmp(name, "default") == 0) {
@@ -465,6 +564,7 @@ private:
         for (auto it = self->m_sinks.begin(); it != self->m_sinks.end(); ++it) {
             if (it->id == id) {
                 self->m_sinks.erase(it);
+                self->reconcileMonitor();
                 break;
             }
         }
@@ -530,6 +630,8 @@ private:
             return;
         }
         pw_stream_set_active(self->m_stream, false);
+        if (self->m_monitorStream)
+            pw_stream_set_active(self->m_monitorStream, false);
     }
 
     static void onWake(void* data, uint64_t /*count*/)
@@ -544,6 +646,8 @@ private:
             self->m_streamRunning.store(false);
             self->m_active.store(true);
             pw_stream_set_active(self->m_stream, true);
+            if (self->m_monitorStream)
+                pw_stream_set_active(self->m_monitorStream, true);
         }
     }
 
@@ -593,6 +697,49 @@ private:
         }
     }
 
+    static void onMonitorIoChanged(void* data, uint32_t id, void* area, uint32_t size)
+    {
+        auto* self = static_cast<PipeWireOutput*>(data);
+        if (id == SPA_IO_Position)
+            self->m_monitorPosition.store(area && size >= sizeof(spa_io_position) ? static_cast<spa_io_position*>(area)
+                                                                                  : nullptr);
+    }
+
+    // Data thread: the cycle's mix, rendered here when the monitor runs first. Silence until the output's stream has
+    // taken a cycle (a cycle rendered here first would be lost to the output), and without the graph's position, which
+    // tells the cycle apart. Where the output's own sink drives the graph it plays each cycle's buffer a cycle later
+    // than the sinks it drives: the monitor then takes the cycle before, so that both play the same sound at once.
+    static void onMonitorProcess(void* data)
+    {
+        auto* self = static_cast<PipeWireOutput*>(data);
+        pw_buffer* b = pw_stream_dequeue_buffer(self->m_monitorStream);
+        if (!b)
+            return;
+        spa_data& d = b->buffer->datas[0];
+        if (!d.data) {
+            pw_stream_queue_buffer(self->m_monitorStream, b);
+            return;
+        }
+        uint32_t frames = std::min(d.maxsize / kStride, kMaxFrames);
+        if (b->requested > 0 && b->requested < frames)
+            frames = static_cast<uint32_t>(b->requested);
+        auto* out = static_cast<float*>(d.data);
+        const spa_io_position* position = self->m_monitorPosition.load();
+        uint32_t mixed = 0;
+        if (position && self->m_active.load() && self->m_streamRunning.load()) {
+            self->renderCycle(position->clock.nsec, frames);
+            const bool outputDrives = position->clock.id == self->m_outputSinkId;
+            const float* mix = outputDrives ? self->m_lastMix.get() : self->m_mix.get();
+            mixed = std::min(frames, outputDrives ? self->m_lastMixFrames : self->m_mixFrames);
+            std::copy(mix, mix + mixed * kChannels, out);
+        }
+        std::fill(out + mixed * kChannels, out + frames * kChannels, 0.0f);
+        d.chunk->offset = 0;
+        d.chunk->stride = kStride;
+        d.chunk->size = frames * kStride;
+        pw_stream_queue_buffer(self->m_monitorStream, b);
+    }
+
     // Listener tables, each with the events it answers and the rest left empty.
     static inline const pw_core_events kCoreEvents = [] {
         pw_core_events e{};
@@ -628,6 +775,13 @@ private:
         e.io_changed = &onIoChanged;
         return e;
     }();
+    static inline const pw_stream_events kMonitorEvents = [] {
+        pw_stream_events e{};
+        e.version = PW_VERSION_STREAM_EVENTS;
+        e.process = &onMonitorProcess;
+        e.io_changed = &onMonitorIoChanged;
+        return e;
+    }();
 
     // Set and cleared by the backend thread; m_eventMutex guards it (and the events) against wake() from callers.
     pw_thread_loop* m_loop = nullptr;
@@ -651,15 +805,24 @@ private:
     bool m_coreDead = false;
     bool m_lost = false;
     uint32_t m_targetId = SPA_ID_INVALID;
+    std::string m_outputSink; // node name of the picked sink; empty when the stream follows the default
     uint32_t m_sinkRate = 0;
     pw_stream_state m_state = PW_STREAM_STATE_UNCONNECTED;
     std::set<std::pair<pw_stream_state, pw_stream_state>> m_loggedChanges;
 
     // Fixed while the stream exists.
+    uint32_t m_outputSinkId = SPA_ID_INVALID; // the sink it was opened on (the default's where it follows that)
     uint32_t m_period = 0;
     uint32_t m_rate = 0;
     RenderFn m_render = nullptr;
     void* m_user = nullptr;
+
+    // The monitor, made and destroyed with the loop lock held; its name is kept across opens.
+    std::string m_monitorName;
+    pw_stream* m_monitorStream = nullptr;
+    spa_hook m_monitorListener{};
+    uint32_t m_monitorSinkId = SPA_ID_INVALID;
+    std::atomic<spa_io_position*> m_monitorPosition{nullptr};
 
     // The board's microphone, made with the stream; its settings outlive it.
     std::unique_ptr<Microphone> m_microphone;
@@ -667,9 +830,12 @@ private:
 
     // The cycle's mix, data thread only.
     std::atomic<spa_io_position*> m_position{nullptr};
-    std::unique_ptr<float[]> m_mix{new float[kMaxFrames * kChannels]};
+    std::unique_ptr<float[]> m_mix{new float[kMaxFrames * kChannels]()};
+    std::unique_ptr<float[]> m_lastMix{new float[kMaxFrames * kChannels]()};
     std::unique_ptr<float[]> m_unscaled{new float[kMaxFrames * kChannels]};
     uint64_t m_mixCycleNs = 0;
+    uint32_t m_mixFrames = 0;
+    uint32_t m_lastMixFrames = 0;
     uint64_t m_ownCycle = 0;
     bool m_mixRendered = false;
     bool m_mixPlaying = false;

@@ -1,6 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The Windows output: WASAPI in shared mode, event driven. One render thread per open device waits for the engine's
-// buffer event and fills what the engine has consumed since, in the engine's own mix format and rate.
+// The Windows output: WASAPI in shared mode, event driven, at the engine's smallest period where it offers one.
+//
+// The outputs are known by their endpoint IDs (endpoint_list.h keeps their numbers); an IMMNotificationClient marks the
+// list stale whenever an endpoint comes, goes or the default changes, and whoever reads the list next enumerates
+// afresh. One device thread per open output owns the WASAPI stream: it plays the picked endpoint while it is there and
+// the default meanwhile (reopening on AUDCLNT_E_DEVICE_INVALIDATED, and going back to the pick when it returns), and
+// releases the stream after a few seconds in which nothing played, so that an idle board wakes neither itself, the
+// audio engine nor (on Windows) keeps the machine from sleeping; the next play opens it again.
+//
+// Threads: the library's backend thread calls the Output methods; the device thread runs the stream; the notification
+// callbacks come on a thread of the system's and only set a flag and an event (they must not block, nor call back into
+// the endpoint objects there); wake() comes from any caller.
+#include "endpoint_list.h"
 #include "output.h"
 
 #include <windows.h>
@@ -11,7 +22,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,7 +35,15 @@ namespace {
 // PKEY_Device_FriendlyName: "Speakers (USB Headset)" on Windows, the sound server's description under Wine.
 constexpr PROPERTYKEY kFriendlyName = {{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}},
                                        14};
+// KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, without linking ksuser for one GUID.
+constexpr GUID kFloatSubFormat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 constexpr REFERENCE_TIME kHundredNsPerSecond = 10000000;
+// How long the stream keeps running after the last sound ended, as on Linux.
+constexpr uint32_t kIdleSeconds = 3;
+// A started stream the engine takes nothing from for this long plays into nothing (under Wine an endpoint that went
+// away still opens, and is never told gone): the default takes over, and the endpoint is tried again after a while.
+constexpr ULONGLONG kStallMs = 250;
+constexpr ULONGLONG kStalledRetryMs = 4000;
 
 template <typename T> void release(T*& object)
 {
@@ -41,19 +62,32 @@ std::string toUtf8(const wchar_t* text)
     return utf8;
 }
 
-// Every call comes on the library's backend thread (and the render thread on its own): each joins the
-// multithreaded apartment once.
+std::wstring toWide(const std::string& utf8)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    if (size <= 1)
+        return {};
+    std::wstring wide(static_cast<size_t>(size - 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
+    return wide;
+}
+
+std::string idOf(IMMDevice* device)
+{
+    LPWSTR id = nullptr;
+    if (!device || FAILED(device->GetId(&id)))
+        return {};
+    std::string utf8 = toUtf8(id);
+    CoTaskMemFree(id);
+    return utf8;
+}
+
+// Every thread that calls in (the backend thread, the device thread) joins the multithreaded apartment once.
 void joinApartment()
 {
     thread_local const HRESULT joined = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     (void)joined;
 }
-
-struct Endpoint {
-    std::wstring id;
-    std::string name;
-    bool isDefault = false;
-};
 
 bool isFloatFormat(const WAVEFORMATEX& format)
 {
@@ -66,38 +100,165 @@ bool isFloatFormat(const WAVEFORMATEX& format)
     return extensible.SubFormat.Data1 == WAVE_FORMAT_IEEE_FLOAT;
 }
 
+// Left and right go to the first two channels of the engine's format, the others stay silent.
+void writeMixFormat(const float* stereo, UINT32 frames, unsigned channels, bool floatSamples, BYTE* out)
+{
+    for (UINT32 f = 0; f < frames; ++f) {
+        const float left = stereo[2 * f];
+        const float right = stereo[2 * f + 1];
+        for (unsigned c = 0; c < channels; ++c) {
+            const float value = channels == 1 ? 0.5f * (left + right) : c == 0 ? left : c == 1 ? right : 0.0f;
+            if (floatSamples)
+                reinterpret_cast<float*>(out)[f * channels + c] = value;
+            else
+                reinterpret_cast<int16_t*>(out)[f * channels + c] = static_cast<int16_t>(value * 32767.0f);
+        }
+    }
+}
+
+// Told by the system whenever render endpoints change. Only marks the list stale and signals the device thread.
+class EndpointWatch final : public IMMNotificationClient {
+public:
+    EndpointWatch(std::atomic<bool>& stale, HANDLE changed) : m_stale(stale), m_changed(changed) {}
+
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        if (riid == __uuidof(IUnknown) || riid == __uuidof(IMMNotificationClient)) {
+            *object = static_cast<IMMNotificationClient*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+
+    HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return changed(); }
+    HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return changed(); }
+    HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override { return changed(); }
+    HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override
+    {
+        return flow == eRender && role == eConsole ? changed() : S_OK;
+    }
+    // A renamed endpoint is seen at the next enumeration; a property change alone is too frequent to act on.
+    HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override { return S_OK; }
+
+private:
+    HRESULT changed()
+    {
+        m_stale.store(true);
+        SetEvent(m_changed);
+        return S_OK;
+    }
+
+    std::atomic<ULONG> m_references{1};
+    std::atomic<bool>& m_stale;
+    HANDLE m_changed;
+};
+
+// One WASAPI stream on one endpoint, owned by the device thread.
+struct Stream {
+    IAudioClient* client = nullptr;
+    IAudioRenderClient* renderClient = nullptr;
+    HANDLE bufferEvent = nullptr;
+    std::string endpointId;
+    UINT32 bufferFrames = 0;
+    UINT32 periodFrames = 0;
+    UINT32 rate = 0;
+    unsigned channels = 0;
+    bool floatSamples = false;
+
+    bool running() const { return client != nullptr; }
+
+    void close()
+    {
+        if (client)
+            client->Stop();
+        release(renderClient);
+        release(client);
+        if (bufferEvent)
+            CloseHandle(bufferEvent);
+        bufferEvent = nullptr;
+        endpointId.clear();
+    }
+};
+
 class WasapiOutput final : public Output {
 public:
+    WasapiOutput()
+        : m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          m_changed(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+    {
+    }
+
     int deviceCount() override
     {
-        m_endpoints = listEndpoints();
-        return static_cast<int>(m_endpoints.size());
+        refreshEndpoints();
+        std::lock_guard lock(m_listMutex);
+        return m_endpoints.count();
+    }
+
+    bool present(int index) override
+    {
+        std::lock_guard lock(m_listMutex);
+        const EndpointList::Entry* entry = m_endpoints.at(index);
+        return entry && entry->present;
     }
 
     std::string deviceName(int index) override
     {
-        return index >= 0 && index < static_cast<int>(m_endpoints.size()) ? m_endpoints[index].name : "";
+        std::lock_guard lock(m_listMutex);
+        const EndpointList::Entry* entry = m_endpoints.at(index);
+        return entry ? entry->name : std::string();
+    }
+
+    std::string deviceId(int index) override
+    {
+        std::lock_guard lock(m_listMutex);
+        const EndpointList::Entry* entry = m_endpoints.at(index);
+        return entry ? entry->id : std::string();
     }
 
     bool isDefault(int index) override
     {
-        return index >= 0 && index < static_cast<int>(m_endpoints.size()) && m_endpoints[index].isDefault;
+        std::lock_guard lock(m_listMutex);
+        return m_endpoints.isDefault(index);
     }
 
     std::string driverName() override { return "wasapi"; }
 
+    // The picked endpoint is found by the ID its number was given to; while it is away the stream plays on the
+    // default. index -1 follows the default.
     bool open(int index, uint32_t /*rate*/, uint32_t periodFrames, RenderFn render, void* user) override
     {
         close();
-        if (index >= static_cast<int>(m_endpoints.size()))
-            return false;
-        const std::wstring id = index >= 0 ? m_endpoints[index].id : std::wstring();
+        refreshEndpoints();
+        std::string picked;
+        {
+            std::lock_guard lock(m_listMutex);
+            if (index >= 0) {
+                // One that is away meanwhile plays on the default until it returns.
+                const EndpointList::Entry* entry = m_endpoints.at(index);
+                if (!entry)
+                    return false;
+                picked = entry->id;
+            }
+        }
         m_lost = false;
-        m_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_idle = false;
+        ResetEvent(m_stop);
         std::promise<bool> started;
         auto ready = started.get_future();
-        m_thread = std::thread(
-            [this, id, periodFrames, render, user, &started] { renderLoop(id, periodFrames, render, user, started); });
+        m_thread = std::thread([this, picked, periodFrames, render, user, &started] {
+            deviceLoop(picked, periodFrames, render, user, started);
+        });
         if (ready.get())
             return true;
         close();
@@ -110,9 +271,6 @@ public:
             SetEvent(m_stop);
             m_thread.join();
         }
-        if (m_stop)
-            CloseHandle(m_stop);
-        m_stop = nullptr;
         m_period = 0;
     }
 
@@ -121,49 +279,49 @@ public:
     uint32_t periodFrames() const override { return m_period; }
     uint32_t rate() const override { return m_rate; }
 
+    void wake() override
+    {
+        m_plays.fetch_add(1);
+        if (m_idle.load())
+            SetEvent(m_wake);
+    }
+
 private:
-    static std::vector<Endpoint> listEndpoints()
+    // Any thread that reads the list: enumerates afresh when the system told of a change since the last time.
+    void refreshEndpoints()
     {
         joinApartment();
-        std::vector<Endpoint> endpoints;
-        IMMDeviceEnumerator* enumerator = nullptr;
-        IMMDeviceCollection* collection = nullptr;
-        IMMDevice* defaultDevice = nullptr;
-        std::wstring defaultId;
-        if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
-                                    reinterpret_cast<void**>(&enumerator))))
-            return endpoints;
-        if (SUCCEEDED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &defaultDevice))) {
-            LPWSTR id = nullptr;
-            if (SUCCEEDED(defaultDevice->GetId(&id))) {
-                defaultId = id;
-                CoTaskMemFree(id);
-            }
-            release(defaultDevice);
+        std::lock_guard lock(m_listMutex);
+        if (!m_enumerator) {
+            if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                                        __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&m_enumerator))))
+                return;
+            m_stale = true;
         }
+        if (!m_stale.exchange(false))
+            return;
+        std::string defaultId;
+        IMMDevice* defaultDevice = nullptr;
+        if (SUCCEEDED(m_enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &defaultDevice)))
+            defaultId = idOf(defaultDevice);
+        release(defaultDevice);
+        std::vector<EndpointInfo> active;
+        IMMDeviceCollection* collection = nullptr;
         UINT count = 0;
-        if (SUCCEEDED(enumerator->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, &collection)) &&
+        if (SUCCEEDED(m_enumerator->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, &collection)) &&
             SUCCEEDED(collection->GetCount(&count))) {
             for (UINT i = 0; i < count; ++i) {
                 IMMDevice* device = nullptr;
                 if (FAILED(collection->Item(i, &device)))
                     continue;
-                Endpoint endpoint;
-                LPWSTR id = nullptr;
-                if (SUCCEEDED(device->GetId(&id))) {
-                    endpoint.id = id;
-                    CoTaskMemFree(id);
-                }
-                endpoint.name = friendlyName(device);
-                endpoint.isDefault = !defaultId.empty() && endpoint.id == defaultId;
-                endpoints.push_back(std::move(endpoint));
+                active.push_back({idOf(device), friendlyName(device)});
                 release(device);
             }
         }
         release(collection);
-        release(enumerator);
-        arrangeAsTheServerNumbersThem(endpoints);
-        return endpoints;
+        // Under Wine the default is an endpoint of Wine's own, "PulseAudio", that follows the server's default; the
+        // server's outputs follow under their own names, in an order of Wine's.
+        m_endpoints.update(active, defaultId);
     }
 
     static std::string friendlyName(IMMDevice* device)
@@ -181,117 +339,280 @@ private:
         return name;
     }
 
-    // The default output comes first, then the others in the system's order, as the Linux build numbers the sound
-    // server's outputs, so that number 1 is the same output on both. Under Wine the default is an endpoint of Wine's
-    // own, "PulseAudio", that follows the server's default; the server's outputs follow under their own names, in an
-    // order of Wine's, so a stored output is found again by its name.
-    static void arrangeAsTheServerNumbersThem(std::vector<Endpoint>& endpoints)
+    // Device thread, once the open has returned: registering takes Wine a while, which the first open need not wait
+    // for.
+    void watchEndpoints()
     {
-        std::stable_partition(endpoints.begin(), endpoints.end(), [](const Endpoint& e) { return e.isDefault; });
+        std::lock_guard lock(m_listMutex);
+        if (m_watch || !m_enumerator)
+            return;
+        m_watch = new EndpointWatch(m_stale, m_changed);
+        m_enumerator->RegisterEndpointNotificationCallback(m_watch);
+        m_stale = true; // what changed before the watch began
     }
 
-    void renderLoop(const std::wstring& id, uint32_t periodFrames, RenderFn render, void* user,
+    // Device thread.
+    std::string endpointFor(const std::string& picked)
+    {
+        refreshEndpoints();
+        const bool stalled = !m_stalledId.empty() && GetTickCount64() < m_stalledUntil;
+        std::lock_guard lock(m_listMutex);
+        const std::string target = endpointToPlayOn(m_endpoints, picked);
+        return stalled && target == m_stalledId && picked == target ? endpointToPlayOn(m_endpoints, {}) : target;
+    }
+
+    // Device thread. Opens a stream on the endpoint; rate 0 takes the engine's own, another asks the engine to convert
+    // (a fallback endpoint may mix at another rate than the streams were made for).
+    bool openStream(const std::string& endpointId, uint32_t rate, uint32_t periodFrames, Stream& stream)
+    {
+        if (endpointId.empty())
+            return false;
+        IMMDevice* device = nullptr;
+        WAVEFORMATEX* mix = nullptr;
+        bool ok = false;
+        {
+            std::lock_guard lock(m_listMutex);
+            ok = m_enumerator && SUCCEEDED(m_enumerator->GetDevice(toWide(endpointId).c_str(), &device));
+        }
+        ok = ok && SUCCEEDED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
+                                              reinterpret_cast<void**>(&stream.client)));
+        ok = ok && SUCCEEDED(stream.client->GetMixFormat(&mix));
+        WAVEFORMATEXTENSIBLE converted{};
+        const WAVEFORMATEX* format = mix;
+        if (ok && rate != 0 && rate != mix->nSamplesPerSec) {
+            converted.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+            converted.Format.nChannels = mix->nChannels;
+            converted.Format.nSamplesPerSec = rate;
+            converted.Format.wBitsPerSample = 32;
+            converted.Format.nBlockAlign = static_cast<WORD>(mix->nChannels * 4);
+            converted.Format.nAvgBytesPerSec = rate * converted.Format.nBlockAlign;
+            converted.Format.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+            converted.Samples.wValidBitsPerSample = 32;
+            converted.dwChannelMask = mix->wFormatTag == WAVE_FORMAT_EXTENSIBLE
+                                          ? reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(mix)->dwChannelMask
+                                          : 0;
+            converted.SubFormat = kFloatSubFormat;
+            format = &converted.Format;
+        }
+        ok = ok && (isFloatFormat(*format) || format->wBitsPerSample == 16);
+        stream.bufferEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        ok = ok && initialize(device, format, format != mix, periodFrames, stream);
+        ok = ok && SUCCEEDED(stream.client->SetEventHandle(stream.bufferEvent)) &&
+             SUCCEEDED(stream.client->GetBufferSize(&stream.bufferFrames)) &&
+             SUCCEEDED(stream.client->GetService(__uuidof(IAudioRenderClient),
+                                                 reinterpret_cast<void**>(&stream.renderClient)));
+        if (ok) {
+            stream.endpointId = endpointId;
+            stream.rate = format->nSamplesPerSec;
+            stream.channels = format->nChannels;
+            stream.floatSamples = isFloatFormat(*format);
+            stream.periodFrames = std::min(stream.periodFrames, stream.bufferFrames);
+        } else {
+            stream.close();
+        }
+        if (mix)
+            CoTaskMemFree(mix);
+        release(device);
+        return ok;
+    }
+
+    // The engine's smallest period through IAudioClient3 where it offers one (Windows 10 and later), else a buffer of
+    // two of our periods as before; Wine 8 offers only its fixed period.
+    static bool initialize(IMMDevice* device, const WAVEFORMATEX* format, bool converted, uint32_t periodFrames,
+                           Stream& stream)
+    {
+        IAudioClient3* client3 = nullptr;
+        if (!converted &&
+            SUCCEEDED(stream.client->QueryInterface(__uuidof(IAudioClient3), reinterpret_cast<void**>(&client3)))) {
+            UINT32 defaultPeriod = 0, fundamental = 0, minPeriod = 0, maxPeriod = 0;
+            const bool shared = SUCCEEDED(client3->GetSharedModeEnginePeriod(format, &defaultPeriod, &fundamental,
+                                                                             &minPeriod, &maxPeriod)) &&
+                                minPeriod > 0 &&
+                                SUCCEEDED(client3->InitializeSharedAudioStream(AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
+                                                                               minPeriod, format, nullptr));
+            release(client3);
+            if (shared) {
+                stream.periodFrames = minPeriod;
+                return true;
+            }
+            // A client whose Initialize failed is not initialised again: a fresh one takes the older path.
+            release(stream.client);
+            if (FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
+                                        reinterpret_cast<void**>(&stream.client))))
+                return false;
+        }
+        const REFERENCE_TIME wanted = 2 * static_cast<REFERENCE_TIME>(periodFrames ? periodFrames : 256) *
+                                      kHundredNsPerSecond / format->nSamplesPerSec;
+        const DWORD flags =
+            AUDCLNT_STREAMFLAGS_EVENTCALLBACK |
+            (converted ? AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY : 0);
+        if (FAILED(stream.client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, wanted, 0, format, nullptr)))
+            return false;
+        REFERENCE_TIME enginePeriod = 0;
+        stream.client->GetDevicePeriod(&enginePeriod, nullptr);
+        stream.periodFrames = static_cast<UINT32>(enginePeriod * format->nSamplesPerSec / kHundredNsPerSecond);
+        return true;
+    }
+
+    // Device thread. Hands the engine what it lacks to hold about one period ahead (no more, so that a play is heard
+    // after at most that), rendered now. False when the endpoint went away.
+    bool fill(Stream& stream, RenderFn render, void* user, std::vector<float>& stereo, uint64_t& quietFrames)
+    {
+        UINT32 padding = 0;
+        HRESULT result = stream.client->GetCurrentPadding(&padding);
+        const UINT32 ahead = std::min(stream.bufferFrames, std::max<UINT32>(stream.periodFrames, 1));
+        const UINT32 frames = SUCCEEDED(result) && padding < ahead ? ahead - padding : 0;
+        BYTE* data = nullptr;
+        if (SUCCEEDED(result) && frames > 0)
+            result = stream.renderClient->GetBuffer(frames, &data);
+        if (result == AUDCLNT_E_DEVICE_INVALIDATED)
+            return false;
+        if (FAILED(result) || frames == 0)
+            return true;
+        stereo.resize(2 * static_cast<size_t>(frames));
+        m_playsAtFill = m_plays.load();
+        const bool playing = render(user, stereo.data(), nullptr, frames); // no board microphone on Windows
+        writeMixFormat(stereo.data(), frames, stream.channels, stream.floatSamples, data);
+        stream.renderClient->ReleaseBuffer(frames, 0);
+        quietFrames = playing ? 0 : quietFrames + frames;
+        m_lastTaken = GetTickCount64();
+        return true;
+    }
+
+    // Device thread: a stream on the endpoint to play on now, the first period rendered before it starts (a play that
+    // woke it is in that period). False when no endpoint opens.
+    bool startStream(const std::string& picked, uint32_t periodFrames, RenderFn render, void* user, Stream& stream,
+                     std::vector<float>& stereo, uint64_t& quietFrames)
+    {
+        const std::string target = endpointFor(picked);
+        if (!openStream(target, m_rate, periodFrames, stream)) {
+            // The endpoint the list named may have gone in between: the list is read afresh at the next change.
+            const std::string fallback = endpointFor({});
+            if (fallback == target || !openStream(fallback, m_rate, periodFrames, stream))
+                return false;
+        }
+        quietFrames = 0;
+        m_lastTaken = GetTickCount64();
+        if (!fill(stream, render, user, stereo, quietFrames) || FAILED(stream.client->Start())) {
+            stream.close();
+            return false;
+        }
+        m_idle = false;
+        ResetEvent(m_wake); // a wake that came meanwhile is played by this stream
+        return true;
+    }
+
+    void deviceLoop(const std::string& picked, uint32_t periodFrames, RenderFn render, void* user,
                     std::promise<bool>& started)
     {
         joinApartment();
-        IMMDeviceEnumerator* enumerator = nullptr;
-        IMMDevice* device = nullptr;
-        IAudioClient* client = nullptr;
-        IAudioRenderClient* renderClient = nullptr;
-        WAVEFORMATEX* format = nullptr;
-        HANDLE bufferEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        UINT32 bufferFrames = 0;
-        bool ok = SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                                             __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&enumerator)));
-        ok = ok && SUCCEEDED(id.empty() ? enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device)
-                                        : enumerator->GetDevice(id.c_str(), &device));
-        ok = ok && SUCCEEDED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
-                                              reinterpret_cast<void**>(&client)));
-        ok = ok && SUCCEEDED(client->GetMixFormat(&format));
-        const bool floatSamples = ok && isFloatFormat(*format);
-        ok = ok && (floatSamples || format->wBitsPerSample == 16);
+        Stream stream;
+        std::vector<float> stereo;
+        uint64_t quietFrames = 0;
+        m_rate = 0; // the first stream mixes at its engine's rate; later ones are converted to it
+        const std::string first = endpointFor(picked);
+        bool ok = openStream(first, 0, periodFrames, stream);
         if (ok) {
-            // Ask for two of our periods of buffer; the engine may grant more, never less than its own period.
-            const REFERENCE_TIME wanted = 2 * static_cast<REFERENCE_TIME>(periodFrames ? periodFrames : 256) *
-                                          kHundredNsPerSecond / format->nSamplesPerSec;
-            ok = SUCCEEDED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, wanted, 0,
-                                              format, nullptr));
-        }
-        ok = ok && SUCCEEDED(client->SetEventHandle(bufferEvent)) && SUCCEEDED(client->GetBufferSize(&bufferFrames)) &&
-             SUCCEEDED(client->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&renderClient)));
-        if (ok) {
-            REFERENCE_TIME enginePeriod = 0;
-            client->GetDevicePeriod(&enginePeriod, nullptr);
-            m_rate = format->nSamplesPerSec;
-            m_period = static_cast<uint32_t>(enginePeriod * format->nSamplesPerSec / kHundredNsPerSecond);
-            ok = SUCCEEDED(client->Start());
+            m_rate = stream.rate;
+            m_period = stream.periodFrames;
+            m_lastTaken = GetTickCount64();
+            ok = SUCCEEDED(stream.client->Start());
         }
         started.set_value(ok);
+        if (!ok) {
+            stream.close();
+            return;
+        }
+        watchEndpoints();
 
-        if (ok) {
-            DWORD taskIndex = 0;
-            HANDLE task = AvSetMmThreadCharacteristicsW(L"Pro Audio", &taskIndex);
-            const unsigned channels = format->nChannels;
-            std::vector<float> stereo(2 * static_cast<size_t>(bufferFrames));
-            const HANDLE waits[2] = {m_stop, bufferEvent};
-            while (WaitForMultipleObjects(2, waits, FALSE, 2000) != WAIT_OBJECT_0) {
-                UINT32 padding = 0;
-                BYTE* data = nullptr;
-                HRESULT result = client->GetCurrentPadding(&padding);
-                const UINT32 frames = SUCCEEDED(result) ? bufferFrames - padding : 0;
-                if (SUCCEEDED(result) && frames > 0)
-                    result = renderClient->GetBuffer(frames, &data);
-                if (result == AUDCLNT_E_DEVICE_INVALIDATED) {
-                    m_lost = true;
-                    break;
+        DWORD taskIndex = 0;
+        HANDLE task = AvSetMmThreadCharacteristicsW(L"Pro Audio", &taskIndex);
+        for (;;) {
+            const HANDLE waits[4] = {m_stop, m_changed, m_wake, stream.bufferEvent};
+            const DWORD woken =
+                WaitForMultipleObjects(stream.running() ? 4 : 3, waits, FALSE, stream.running() ? kStallMs : INFINITE);
+            if (woken == WAIT_OBJECT_0)
+                break;
+            if (stream.running() && GetTickCount64() - m_lastTaken > kStallMs) {
+                // Playing into nothing: the default at once; this endpoint again once a while has passed, or when the
+                // system tells of a change.
+                m_stalledId = stream.endpointId;
+                m_stalledUntil = GetTickCount64() + kStalledRetryMs;
+                stream.close();
+                if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
+                    m_idle = true;
+                continue;
+            }
+            if (woken == WAIT_OBJECT_0 + 2 && !stream.running()) {
+                // A play while idle. Failing, it stays idle: the next play tries again.
+                startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
+                continue;
+            }
+            if (woken == WAIT_OBJECT_0 + 1) {
+                // Endpoints came or went: a running stream moves to where it should play now.
+                m_stalledId.clear();
+                if (stream.running() && endpointFor(picked) != stream.endpointId) {
+                    stream.close();
+                    if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
+                        m_idle = true;
                 }
-                if (FAILED(result) || frames == 0)
+                continue;
+            }
+            if (!stream.running())
+                continue;
+            if (!fill(stream, render, user, stereo, quietFrames)) {
+                // Invalidated: unplugged, disabled, or its format changed. The pick again if it is still there (a
+                // format change), else the default, at once.
+                stream.close();
+                m_stale = true;
+                if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
+                    m_idle = true;
+                continue;
+            }
+            if (quietFrames >= uint64_t{kIdleSeconds} * m_rate) {
+                // Idle from here: a play that comes later sees m_idle and wakes this thread; one that came after the
+                // last fill began, and saw the stream still running, is told by the play count.
+                m_idle = true;
+                if (m_plays.load() != m_playsAtFill) {
+                    m_idle = false;
+                    quietFrames = 0;
                     continue;
-                render(user, stereo.data(), nullptr, frames); // no board microphone on Windows
-                writeMixFormat(stereo.data(), frames, channels, floatSamples, data);
-                renderClient->ReleaseBuffer(frames, 0);
-            }
-            client->Stop();
-            if (task)
-                AvRevertMmThreadCharacteristics(task);
-        }
-        release(renderClient);
-        release(client);
-        release(device);
-        release(enumerator);
-        if (format)
-            CoTaskMemFree(format);
-        CloseHandle(bufferEvent);
-    }
-
-    // Left and right go to the first two channels of the engine's format, the others stay silent.
-    static void writeMixFormat(const float* stereo, UINT32 frames, unsigned channels, bool floatSamples, BYTE* out)
-    {
-        for (UINT32 f = 0; f < frames; ++f) {
-            const float left = stereo[2 * f];
-            const float right = stereo[2 * f + 1];
-            for (unsigned c = 0; c < channels; ++c) {
-                const float value = channels == 1 ? 0.5f * (left + right) : c == 0 ? left : c == 1 ? right : 0.0f;
-                if (floatSamples)
-                    reinterpret_cast<float*>(out)[f * channels + c] = value;
-                else
-                    reinterpret_cast<int16_t*>(out)[f * channels + c] = static_cast<int16_t>(value * 32767.0f);
+                }
+                stream.close();
             }
         }
+        stream.close();
+        if (task)
+            AvRevertMmThreadCharacteristics(task);
     }
 
-    std::vector<Endpoint> m_endpoints;
+    // Events: m_stop (manual reset) ends the device thread; m_wake a play while idle; m_changed the endpoints.
+    HANDLE m_stop;
+    HANDLE m_wake;
+    HANDLE m_changed;
+
+    std::mutex m_listMutex; // m_enumerator, m_watch, m_endpoints
+    IMMDeviceEnumerator* m_enumerator = nullptr;
+    EndpointWatch* m_watch = nullptr;
+    EndpointList m_endpoints;
+    std::atomic<bool> m_stale{true};
+
     std::thread m_thread;
-    HANDLE m_stop = nullptr;
     std::atomic<bool> m_lost{false};
-    uint32_t m_period = 0;
-    uint32_t m_rate = 0;
+    std::atomic<bool> m_idle{false};
+    std::atomic<uint64_t> m_plays{0};
+    uint64_t m_playsAtFill = 0; // device thread
+    ULONGLONG m_lastTaken = 0;  // device thread: when the engine last took frames
+    std::string m_stalledId;    // device thread: an endpoint that took nothing, until m_stalledUntil
+    ULONGLONG m_stalledUntil = 0;
+    std::atomic<uint32_t> m_period{0};
+    std::atomic<uint32_t> m_rate{0};
 };
 
 } // namespace
 
 // Never destroyed. A program may end with its output open (the board never frees the library): Windows then ends
-// the render thread before it runs this DLL's static destructors, and destroying a std::thread that was never joined
+// the device thread before it runs this DLL's static destructors, and destroying a std::thread that was never joined
 // calls std::terminate, which made every such exit an abort with status 3.
 Output& chooseOutput()
 {

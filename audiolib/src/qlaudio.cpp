@@ -74,6 +74,7 @@ struct Library {
 
     MicSettings mic;
     bool micUnavailableTold = false;
+    bool monitorSearchQueued = false; // a play asked the backend to look for a chosen monitor that is away
 
     std::array<std::atomic<Stream*>, kMaxStreams> slots{};
     std::atomic<size_t> slotsInUse{0};
@@ -265,16 +266,19 @@ int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info)
         struct Answer {
             bool exists = false;
             bool isDefault = false;
+            bool hasId = false;
             std::pair<std::string, std::string> texts;
         };
         auto answer = std::make_shared<Answer>();
         const int index = static_cast<int>(std::min<uint32_t>(device, INT_MAX)) - 1;
         auto job = queueJob(l, [answer, index](BackendJob&) {
             Output& out = systemOutput();
-            if (index >= out.deviceCount())
+            if (index >= out.deviceCount() || !out.present(index))
                 return;
             answer->exists = true;
-            answer->texts = {out.deviceName(index), out.driverName()};
+            const std::string id = out.deviceId(index);
+            answer->hasId = !id.empty();
+            answer->texts = {out.deviceName(index), answer->hasId ? id : out.driverName()};
             answer->isDefault = out.isDefault(index);
         });
         if (!waitFor(l, lock, *job) || !answer->exists)
@@ -282,6 +286,8 @@ int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info)
         texts = std::move(answer->texts);
         if (answer->isDefault)
             flags |= QLAUDIO_DEVICE_DEFAULT;
+        if (answer->hasId)
+            flags |= QLAUDIO_DEVICE_ID;
     }
     if (l.device == static_cast<int32_t>(device))
         flags |= QLAUDIO_DEVICE_INIT;
@@ -404,8 +410,20 @@ int BASS_ChannelPlay(QlStream handle, int restart)
     if (!s)
         return 0;
     s->play(restart != 0);
-    if (l.device > 0 || l.device == -1)
-        systemOutput().wake();
+    if (l.device > 0 || l.device == -1) {
+        Output& out = systemOutput();
+        out.wake();
+        // Where the sound system does not tell of outputs that come and go, a play is when the monitor is looked at:
+        // queued, never waited for, one at a time.
+        if (out.checkMonitorOnPlay() && !l.monitorSearchQueued && !l.backendStalled) {
+            l.monitorSearchQueued = true;
+            queueJob(l, [&l](BackendJob&) {
+                systemOutput().refreshMonitor();
+                std::lock_guard lock(l.mutex);
+                l.monitorSearchQueued = false;
+            });
+        }
+    }
     return 1;
 }
 
@@ -616,4 +634,40 @@ uint32_t qlaudio_mic_sources(char* buffer, uint32_t size)
         buffer[n] = '\0';
     }
     return static_cast<uint32_t>(std::min<size_t>(list.size(), UINT32_MAX));
+}
+
+void qlaudio_monitor_set(const char* name)
+{
+    auto& l = lib();
+    std::unique_lock lock(l.mutex);
+    if (l.backendStalled)
+        return;
+    auto job =
+        queueJob(l, [picked = std::string(name ? name : "")](BackendJob&) { systemOutput().setMonitor(picked); });
+    waitFor(l, lock, *job);
+}
+
+uint32_t qlaudio_monitor_state(void)
+{
+    auto& l = lib();
+    std::unique_lock lock(l.mutex);
+    if (l.backendStalled)
+        return QLAUDIO_MONITOR_NONE;
+    auto state = std::make_shared<MonitorState>(MonitorState::None);
+    auto job = queueJob(l, [state](BackendJob&) {
+        Output& out = systemOutput();
+        out.refreshMonitor();
+        *state = out.monitorState();
+    });
+    if (!waitFor(l, lock, *job))
+        return QLAUDIO_MONITOR_NONE;
+    switch (*state) {
+    case MonitorState::Playing:
+        return QLAUDIO_MONITOR_PLAYING;
+    case MonitorState::Missing:
+        return QLAUDIO_MONITOR_MISSING;
+    case MonitorState::None:
+        break;
+    }
+    return QLAUDIO_MONITOR_NONE;
 }

@@ -5,15 +5,20 @@
 // is a line written to its standard input, and "heard" is the first buffer with a sample above -40 dBFS read back from
 // the default sink's monitor by a capture stream of this program's own. Requests alternate between the two sides and
 // land at random points of the device cycle; between them the sound is stopped and the sink falls silent.
-// Under Wine this is a floor check of Wine's path on this machine, not a figure for Windows.
+// Under Wine this is a floor check of Wine's path on this machine, not a figure for Windows. The reference for it is
+// wasapi_reference.exe in the same run: the least a WASAPI program does to sound on request (its stream kept running,
+// a tone written on request). The Windows build is timed twice: with its stream running (a request within 3 s of the
+// last sound) and on the first sound after its stream stopped for idleness (a request after 3.5 s of silence).
 //
-//   wine_latency [--requests N] [--windows-program PATH.exe] [--clip CLIP.mp3]
+//   wine_latency [--requests N] [--idle-requests N] [--windows-program PATH.exe] [--windows-reference PATH.exe]
+//                [--clip CLIP.mp3]
 //   (needs PipeWire (tools/test-services.sh) and a Wine prefix (tools/wine-env.sh); wine on PATH)
 #include "../common/timing.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -156,11 +161,11 @@ void stop(Side& p)
         std::fclose(p.out);
 }
 
-void measureOnce(Side& p, Capture& c, std::mt19937& rng)
+void measureOnce(Side& p, Capture& c, std::mt19937& rng, std::int64_t silenceNs = kSilenceNs)
 {
     // The sink silent for a while, then a request at a random point of the cycle.
-    const std::int64_t deadline = bench::nowNs() + 3'000'000'000;
-    while (bench::nowNs() - c.lastLoudAt < kSilenceNs && bench::nowNs() < deadline)
+    const std::int64_t deadline = bench::nowNs() + silenceNs + 3'000'000'000;
+    while (bench::nowNs() - c.lastLoudAt < silenceNs && bench::nowNs() < deadline)
         usleep(5'000);
     bench::jitter(rng);
     c.heardAt = 0;
@@ -183,19 +188,27 @@ void measureOnce(Side& p, Capture& c, std::mt19937& rng)
 int main(int argc, char** argv)
 {
     int requests = 40;
+    int idleRequests = 10;
     std::string windowsProgram = QL_WINDOWS_PROGRAM;
+    std::string windowsReference = QL_WINDOWS_REFERENCE;
     std::string clip = QL_CLIP;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--requests"))
             requests = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--idle-requests"))
+            idleRequests = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--windows-program"))
             windowsProgram = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--windows-reference"))
+            windowsReference = argv[i + 1];
         else if (!std::strcmp(argv[i], "--clip"))
             clip = argv[i + 1];
     }
-    if (access(windowsProgram.c_str(), R_OK) != 0) {
-        std::fprintf(stderr, "wine_latency: no %s (tools/build-windows.sh builds it)\n", windowsProgram.c_str());
-        return 1;
+    for (const std::string& exe : {windowsProgram, windowsReference}) {
+        if (access(exe.c_str(), R_OK) != 0) {
+            std::fprintf(stderr, "wine_latency: no %s (tools/build-windows.sh builds it)\n", exe.c_str());
+            return 1;
+        }
     }
     pw_init(&argc, &argv);
     Capture capture;
@@ -205,30 +218,48 @@ int main(int argc, char** argv)
     }
     Side native{"Linux build (PipeWire)"};
     Side underWine{"Windows build under Wine (WASAPI)"};
-    if (!start(native, {QL_NATIVE_PROGRAM, clip}) || !start(underWine, {"wine", windowsProgram, clip})) {
+    Side reference{"minimal WASAPI player under Wine"};
+    Side afterIdle{"Windows build, first sound after idle"};
+    if (!start(native, {QL_NATIVE_PROGRAM, clip}) || !start(underWine, {"wine", windowsProgram, clip}) ||
+        !start(reference, {"wine", windowsReference})) {
         std::fprintf(stderr, "wine_latency: a player did not open the default output\n");
         stop(native);
         stop(underWine);
+        stop(reference);
         return 1;
     }
     std::mt19937 rng(7);
+    Side* order[] = {&underWine, &reference, &native};
     for (int i = 0; i < requests; ++i) {
-        Side& first = i % 2 ? native : underWine;
-        Side& second = i % 2 ? underWine : native;
-        measureOnce(first, capture, rng);
-        measureOnce(second, capture, rng);
+        std::rotate(std::begin(order), std::begin(order) + 1, std::end(order));
+        for (Side* side : order)
+            measureOnce(*side, capture, rng);
     }
+    // The same player after its stream stopped: 3 s without sound, and a little more.
+    afterIdle.in = underWine.in;
+    afterIdle.out = underWine.out;
+    for (int i = 0; i < idleRequests; ++i)
+        measureOnce(afterIdle, capture, rng, 3'500'000'000);
     stop(native);
     stop(underWine);
+    stop(reference);
     pw_thread_loop_stop(capture.loop);
     pw_stream_destroy(capture.stream);
     pw_thread_loop_destroy(capture.loop);
 
     std::printf("play request -> first sound heard on the default sink, %d requests each (ms)\n", requests);
-    std::printf("%-36s %8s %8s %8s %7s\n", "", "p50", "p99", "max", "missed");
-    for (const Side* p : {&native, &underWine}) {
+    std::printf("%-40s %8s %8s %8s %7s\n", "", "p50", "p99", "max", "missed");
+    for (const Side* p : {&native, &underWine, &reference, &afterIdle}) {
         const bench::Stats s = bench::summarise(p->ms, p->missed);
-        std::printf("%-36s %8.1f %8.1f %8.1f %7d\n", p->name, s.p50, s.p99, s.max, s.missed);
+        std::printf("%-40s %8.1f %8.1f %8.1f %7d\n", p->name, s.p50, s.p99, s.max, s.missed);
     }
-    return native.missed + underWine.missed == 0 ? 0 : 1;
+    const bench::Stats ours = bench::summarise(underWine.ms, 0);
+    const bench::Stats floor = bench::summarise(reference.ms, 0);
+    const bench::Stats idle = bench::summarise(afterIdle.ms, 0);
+    if (floor.p50 > 0 && floor.p99 > 0)
+        std::printf("Windows build / minimal player: p50 %.2fx, p99 %.2fx (goal <= 1.1x)\n", ours.p50 / floor.p50,
+                    ours.p99 / floor.p99);
+    std::printf("first sound after idle - running stream: p50 %+.1f ms, p99 %+.1f ms (%d requests after 3.5 s)\n",
+                idle.p50 - ours.p50, idle.p99 - ours.p99, idleRequests);
+    return native.missed + underWine.missed + reference.missed + afterIdle.missed == 0 ? 0 : 1;
 }

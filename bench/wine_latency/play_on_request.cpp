@@ -7,11 +7,13 @@
 //                              "p" plays the clip and prints "played", "s" stops it; end of input ends the program.
 #include "qlaudio.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -22,7 +24,15 @@ int main(int argc, char** argv)
     }
     std::ifstream in(argv[1], std::ios::binary);
     const std::vector<char> clip(std::istreambuf_iterator<char>(in), {});
-    if (clip.empty() || !BASS_Init(1, 44100, 0, nullptr, nullptr)) {
+    // The first call loads the system's sound driver, which under Wine on a loaded machine can take longer than the
+    // library waits: the open is tried again, as a user would pick the output again.
+    bool opened = false;
+    for (int attempt = 0; attempt < 10 && !clip.empty() && !opened; ++attempt) {
+        opened = BASS_Init(1, 44100, 0, nullptr, nullptr) != 0;
+        if (!opened)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    if (!opened) {
         std::fprintf(stderr, "play_on_request: no clip in %s, or the default output did not open\n", argv[1]);
         return 1;
     }

@@ -112,6 +112,9 @@ struct RecordingHooks {
         hooks.clearMuteShortcut = [this] { calls << QStringLiteral("clearShortcut"); };
         hooks.stop = [this] { calls << QStringLiteral("stop"); };
         hooks.quit = [this] { calls << QStringLiteral("quit"); };
+        hooks.setMonitor = [this](const std::string& output) {
+            calls << QStringLiteral("monitor:'%1'").arg(QString::fromStdString(output));
+        };
         return hooks;
     }
 };
@@ -233,6 +236,61 @@ private slots:
             if (!state.supported && item.kind != Kind::Separator && !board)
                 QCOMPARE(QString::fromStdString(item.toolTip), QString::fromUtf8(kNoMicrophoneReason));
         }
+    }
+
+    // The monitor's submenu follows the microphone's items, and is there (and works) without PipeWire too.
+    void monitorMenuFollowsThePick_data()
+    {
+        QTest::addColumn<TrayMenuState>("state");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("toolTip");
+        TrayMenuState fresh;
+        fresh.supported = false;
+        fresh.hasMonitor = true;
+        fresh.outputs = {"Speakers", "CABLE Input", "耳机 (USB)"};
+        const QString tip = QString::fromUtf8(kMonitorToolTip);
+        QTest::newRow("none picked") << fresh
+                                     << QStringLiteral("> 监听输出 {[x] 不监听 | - | [ ] Speakers | [ ] CABLE Input | "
+                                                       "[ ] 耳机 (USB)}")
+                                     << tip;
+        TrayMenuState picked = fresh;
+        picked.monitor = "耳机 (USB)";
+        picked.monitorState = playback::MonitorState::Playing;
+        QTest::newRow("headphones") << picked
+                                    << QStringLiteral("> 监听输出 {[ ] 不监听 | - | [ ] Speakers | [ ] CABLE Input | "
+                                                      "[x] 耳机 (USB)}")
+                                    << tip;
+        TrayMenuState unplugged = picked;
+        unplugged.outputs.pop_back();
+        unplugged.monitorState = playback::MonitorState::Missing;
+        const QString missing = QString::fromUtf8(kMonitorMissingToolTip).arg(QStringLiteral("耳机 (USB)"));
+        QTest::newRow("headphones unplugged")
+            << unplugged
+            << QStringLiteral("> 监听输出 {[ ] 不监听 | - | [ ] Speakers | [ ] CABLE Input | [x] 耳机 (USB)（未连接）}")
+            << missing;
+        // Listed again a moment before the library has taken it up: still said to be away.
+        TrayMenuState returning = picked;
+        returning.monitorState = playback::MonitorState::Missing;
+        QTest::newRow("headphones listed, not yet playing")
+            << returning
+            << QStringLiteral("> 监听输出 {[ ] 不监听 | - | [ ] Speakers | [ ] CABLE Input | [x] 耳机 (USB)}")
+            << missing;
+    }
+    void monitorMenuFollowsThePick()
+    {
+        QFETCH(TrayMenuState, state);
+        QFETCH(QString, expected);
+        QFETCH(QString, toolTip);
+        RecordingHooks recording;
+        const std::vector<TrayMenuItem> items = trayMenuItems(state, recording.all());
+        // The submenu has a separator of its own and comes before the board's items (a separator, 停止播放, 退出).
+        const TrayMenuItem& monitor = items.at(items.size() - 4);
+        QCOMPARE(items.at(items.size() - 5).kind, Kind::Separator);
+        QCOMPARE(render({monitor}), expected);
+        QCOMPARE(QString::fromStdString(monitor.toolTip), toolTip);
+        at(items, QStringLiteral("监听输出/CABLE Input")).run();
+        at(items, QStringLiteral("监听输出/不监听")).run();
+        QCOMPARE(recording.calls, (QStringList{QStringLiteral("monitor:'CABLE Input'"), QStringLiteral("monitor:''")}));
     }
 
     void eachItemCallsItsHook_data()

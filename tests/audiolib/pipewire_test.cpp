@@ -66,9 +66,9 @@ public:
         : m_path(testing::TempDir() + "qlaudio-" + std::to_string(getpid()) + "-" + sink + ".raw")
     {
         const size_t bytes = static_cast<size_t>(seconds * 48000) * 4;
-        const std::string cmd = "parec --latency-msec=10 -d " + sink
-            + ".monitor --format=s16le --rate=48000 --channels=2 --raw | head -c " + std::to_string(bytes) + " > '"
-            + m_path + "' 2>/dev/null";
+        const std::string cmd = "parec --latency-msec=10 -d " + sink +
+                                ".monitor --format=s16le --rate=48000 --channels=2 --raw | head -c " +
+                                std::to_string(bytes) + " > '" + m_path + "' 2>/dev/null";
         m_pipe = popen(cmd.c_str(), "r");
     }
     ~MonitorCapture() { std::remove(m_path.c_str()); }
@@ -181,6 +181,97 @@ TEST_F(PipeWire, OutputIdlesWhenNothingPlaysAndWakesForAPlay)
     const double clipSeconds =
         static_cast<double>(qlaudio_decode(bytes.data(), bytes.size(), 48000, nullptr, nullptr)) / 48000.0;
     EXPECT_NEAR((last - first) / 48000.0, clipSeconds, 0.06);
+}
+
+// Unplugs and plugs back a null sink, as test-services.sh made it. WirePlumber 0.4.13 crashes when a sink goes while a
+// recording of it is still being taken down, or a few seconds after the streams on it went idle: the sink goes once
+// no recording is left, while the output still runs (it idles 3 s after the last play).
+void removeSink(const std::string& node)
+{
+    for (int i = 0; i < 50 && std::system("pactl list short source-outputs | grep -q .") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string cmd = "pw-cli destroy $(pw-cli ls Node | awk '/^\tid /{id=$2} /node.name = \"" + node +
+                            "\"/{print id+0}') >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+void addSink(const std::string& node, const std::string& description)
+{
+    const std::string cmd = "pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=" + node +
+                            " node.description=\"" + description +
+                            "\" media.class=Audio/Sink object.linger=true audio.position=[FL FR] }' >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+bool waitForMonitorState(uint32_t wanted)
+{
+    for (int i = 0; i < 50; ++i) {
+        if (qlaudio_monitor_state() == wanted)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The monitor: the clip is heard on the picked sink and on the monitor's, and nowhere else. Unplugged, the monitor is
+// not replaced by the default sink; plugged back, it plays again. Run with either output (QLAUDIO_OUTPUT).
+TEST_F(PipeWire, MonitorPlaysTheClipTooAndFollowsItsSink)
+{
+    const auto listed = devices();
+    ASSERT_TRUE(listed.count(kSinks[1]) && listed.count(kSinks[2])) << "the sound server's sinks are not listed";
+    qlaudio_monitor_set(kSinks[2]);
+    ASSERT_TRUE(BASS_Init(listed.at(kSinks[1]), 44100, 0, nullptr, nullptr));
+    EXPECT_EQ(qlaudio_monitor_state(), QLAUDIO_MONITOR_PLAYING);
+    const auto& bytes = qltest::clip("tone_440");
+    const QlStream h = BASS_StreamCreateFile(1, bytes.data(), 0, bytes.size(), 0);
+    ASSERT_NE(h, 0u);
+    BASS_ChannelSetAttribute(h, QLAUDIO_ATTRIB_VOLUME, 0.5f);
+
+    // Plays the clip and returns the level at which sink1 (the default), sink2 (picked) and sink3 (the monitor) hear
+    // it while it sounds (the captures' starts are not exact enough to compare when). A monitor that rendered cycles of
+    // its own would take every other period of the clip and end it in half its time.
+    const double clipSeconds =
+        static_cast<double>(qlaudio_decode(bytes.data(), bytes.size(), 48000, nullptr, nullptr)) / 48000.0;
+    const auto playAndHear = [&] {
+        MonitorCapture sink1("sink1", 2.2), sink2("sink2", 2.2), sink3("sink3", 2.2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const auto start = std::chrono::steady_clock::now();
+        BASS_ChannelPlay(h, 1);
+        EXPECT_TRUE(qltest::waitUntilFinished(h));
+        const std::chrono::duration<double> played = std::chrono::steady_clock::now() - start;
+        EXPECT_GT(played.count(), clipSeconds - 0.05) << "the clip ran faster than it plays";
+        std::vector<double> levels;
+        for (MonitorCapture* capture : {&sink1, &sink2, &sink3}) {
+            const auto samples = capture->finish();
+            const auto [first, last] = qltest::soundingRange(samples, 0.005f);
+            levels.push_back(last > first ? qltest::rms(samples.data() + first, last - first) : 0.0);
+        }
+        return levels;
+    };
+
+    auto heard = playAndHear();
+    EXPECT_GT(heard[1], 0.05) << "the picked output";
+    EXPECT_NEAR(heard[2], heard[1], 0.15 * heard[1]) << "the monitor, at the same volume";
+    EXPECT_EQ(heard[0], 0.0) << "the default output";
+
+    // Unplugged while the clip plays.
+    BASS_ChannelPlay(h, 1);
+    removeSink("sink3");
+    EXPECT_TRUE(waitForMonitorState(QLAUDIO_MONITOR_MISSING));
+    EXPECT_TRUE(qltest::waitUntilFinished(h));
+    heard = playAndHear();
+    EXPECT_GT(heard[1], 0.05) << "the picked output, monitor unplugged";
+    EXPECT_EQ(heard[0], 0.0) << "the default output took the monitor's place";
+
+    addSink("sink3", kSinks[2]);
+    EXPECT_TRUE(waitForMonitorState(QLAUDIO_MONITOR_PLAYING));
+    heard = playAndHear();
+    EXPECT_NEAR(heard[2], heard[1], 0.15 * heard[1]) << "the monitor, plugged back";
+    EXPECT_EQ(heard[0], 0.0) << "the default output";
+
+    qlaudio_monitor_set(nullptr);
+    EXPECT_EQ(qlaudio_monitor_state(), QLAUDIO_MONITOR_NONE);
+    BASS_Free();
 }
 
 // A stored device number picks the same sink with either output: the numbers and names of the native output and of

@@ -57,6 +57,7 @@ public:
     {
         items.insert(items.begin() + index, {text, value});
     }
+    void removeItem(int index) override { items.erase(items.begin() + index); }
     int count() const override { return static_cast<int>(items.size()); }
     void setCurrentIndex(int index) override { current = index; }
     int currentIndex() const override { return current; }

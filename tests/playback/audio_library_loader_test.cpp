@@ -123,6 +123,22 @@ TEST(AudioLibraryLoader, MicrophoneFunctionsAreOptional)
     EXPECT_EQ(failures, 0);
 }
 
+TEST(AudioLibraryLoader, MonitorFunctionsAreOptional)
+{
+    int failures = 0;
+    LoadedAudioLibrary eightOnly(QL_FAKE_LIBRARY, [&](const std::string&, const std::string&) { ++failures; });
+    eightOnly.monitorSet("Speakers");
+    EXPECT_EQ(eightOnly.monitorState(), playback::MonitorState::None);
+
+    LoadedAudioLibrary withMonitor(QL_MIC_LIBRARY, [&](const std::string&, const std::string&) { ++failures; });
+    EXPECT_EQ(withMonitor.monitorState(), playback::MonitorState::None);
+    withMonitor.monitorSet("Speakers");
+    EXPECT_EQ(withMonitor.monitorState(), playback::MonitorState::Playing);
+    withMonitor.monitorSet("Unplugged");
+    EXPECT_EQ(withMonitor.monitorState(), playback::MonitorState::Missing);
+    EXPECT_EQ(failures, 0);
+}
+
 TEST(AudioLibraryLoader, EveryCallReachesTheLibraryWithItsArguments)
 {
     int failures = 0;

@@ -15,6 +15,7 @@ class RecordingAudio : public playback::AudioApi {
 public:
     std::vector<std::string> calls;
     std::map<std::uint32_t, std::string> devices;
+    std::map<std::uint32_t, std::string> ids; // stable IDs, as the Windows library gives them
     std::uint32_t defaultDevice = 0;
     playback::StreamHandle nextStream = 11;
 
@@ -26,6 +27,10 @@ public:
             return 0;
         info->name = found->second.c_str();
         info->flags = QLAUDIO_DEVICE_ENABLED | (device == defaultDevice ? QLAUDIO_DEVICE_DEFAULT : 0u);
+        const auto id = ids.find(device);
+        info->driver = id == ids.end() ? "fake" : id->second.c_str();
+        if (id != ids.end())
+            info->flags |= QLAUDIO_DEVICE_ID;
         return 1;
     }
     int init(playback::DeviceNumber device, std::uint32_t freq, std::uint32_t flags, void* window,

@@ -5,6 +5,7 @@
 #include "qlaudio.h"
 
 #include <stdio.h>
+#include <string.h>
 
 int BASS_GetDeviceInfo(uint32_t device, QlDeviceInfo* info)
 {
@@ -73,5 +74,15 @@ uint32_t qlaudio_mic_sources(char* buffer, uint32_t size)
     if (buffer && size > 0)
         snprintf(buffer, size, "%s", list);
     return (uint32_t)n;
+}
+
+/* The monitor's: an output named "Unplugged" is missing, any other one plays. */
+static char g_monitor[64] = "";
+void qlaudio_monitor_set(const char* name) { snprintf(g_monitor, sizeof g_monitor, "%s", name ? name : ""); }
+uint32_t qlaudio_monitor_state(void)
+{
+    if (!g_monitor[0])
+        return QLAUDIO_MONITOR_NONE;
+    return strcmp(g_monitor, "Unplugged") == 0 ? QLAUDIO_MONITOR_MISSING : QLAUDIO_MONITOR_PLAYING;
 }
 #endif

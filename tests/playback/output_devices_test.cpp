@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -31,6 +32,15 @@ public:
         ASSERT_GE(index, 0);
         ASSERT_LE(index, count());
         items.insert(items.begin() + index, {text, value});
+    }
+    void removeItem(int index) override
+    {
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, count());
+        ASSERT_NE(index, current) << "the selected item stays";
+        items.erase(items.begin() + index);
+        if (current > index)
+            --current;
     }
     int count() const override { return static_cast<int>(items.size()); }
     void setCurrentIndex(int index) override
@@ -174,8 +184,10 @@ TEST(OutputDevices, EveryPickReopensTheDeviceAndStoresItsNumber)
     list.current = 1;
     playback::switchDevice(audio, list, settings);
 
-    EXPECT_EQ(audio.calls, (Calls{"free()", "init(5,44100,0,null,null)", "free()", "init(5,44100,0,null,null)",
-                                  "free()", "init(2,44100,0,null,null)"}));
+    // Each pick also asks for the output's ID, to store it where the library gives one.
+    EXPECT_EQ(audio.calls, (Calls{"free()", "init(5,44100,0,null,null)", "info(5)", "free()",
+                                  "init(5,44100,0,null,null)", "info(5)", "free()", "init(2,44100,0,null,null)",
+                                  "info(2)"}));
     EXPECT_EQ(contents(settings), "[" + kSection + "]\r\n" + kKey + "=2\r\n" + kNameKey + "=Device 2\r\n");
 }
 
@@ -349,6 +361,183 @@ TEST(OutputDevices, PickedOutputIsFoundAgainAfterTheListChanged)
         EXPECT_EQ(nextList.items[static_cast<std::size_t>(nextList.current)].first,
                   before[static_cast<std::size_t>(picked)].first);
         EXPECT_EQ(nextRun.calls, Calls{initCall(nextList.itemValue(nextList.current))});
+    }
+}
+
+} // namespace
+
+namespace {
+
+const std::string kIdKey = "\xCD\xA8\xB5\xC0"
+                           "ID"; // 通道ID in GBK
+
+// Two headsets of one make: the same name, told apart by their endpoint IDs only.
+const Items kTwins = {{"Speakers", 1}, {"Headset (USB)", 2}, {"Headset (USB)", 3}};
+
+RecordingAudio audioWithIds(const Items& items, std::uint32_t defaultDevice)
+{
+    RecordingAudio audio;
+    for (const auto& [text, device] : items) {
+        audio.devices[static_cast<std::uint32_t>(device)] = text;
+        audio.ids[static_cast<std::uint32_t>(device)] = "{0.0.0}.{id-" + std::to_string(device) + "}";
+    }
+    audio.defaultDevice = defaultDevice;
+    return audio;
+}
+
+struct IdStartRow {
+    const char* name;
+    std::string file;
+    bool libraryGivesIds;
+    int device; // what BASS_Init gets
+    int selected;
+    std::string missing;
+};
+
+std::string withId(const std::string& number, const std::string& name, const std::string& id)
+{
+    return numberAndName(number, name) + kIdKey + "=" + id + "\r\n";
+}
+
+const IdStartRow kIdStartRows[] = {
+    {"the ID wins over a twin's name and the number", withId("2", "Headset (USB)", "{0.0.0}.{id-3}"), true, 3, 2,
+     "(never told)"},
+    {"an ID no output has: the name, then the number", withId("3", "Headset (USB)", "{0.0.0}.{id-9}"), true, 3, 2,
+     "(never told)"},
+    {"an ID and a name no output has: the default, noted", withId("2", "Gone", "{0.0.0}.{id-9}"), true, -1, 0, "Gone"},
+    {"a library without IDs goes by the name", withId("3", "Speakers", "{0.0.0}.{id-3}"), false, 1, 0, "(never told)"},
+};
+
+TEST(OutputDevices, StartupFindsTheStoredIdFirst)
+{
+    for (const IdStartRow& row : kIdStartRows) {
+        SCOPED_TRACE(row.name);
+        TestDirectory dir;
+        const fs::path settings = dir / "配置.ini";
+        std::ofstream(settings, std::ios::binary) << row.file;
+        RecordingAudio audio = audioWithIds(kTwins, 1);
+        if (!row.libraryGivesIds)
+            audio.ids.clear();
+        FakeList list;
+        list.items = kTwins;
+
+        playback::openStartupDevice(audio, list, settings);
+
+        EXPECT_EQ(initCalls(audio.calls), Calls{initCall(row.device)});
+        EXPECT_EQ(list.current, row.selected);
+        EXPECT_EQ(list.missing, row.missing);
+    }
+}
+
+TEST(OutputDevices, PickStoresTheIdWhereTheLibraryGivesOneAndKeepsItOtherwise)
+{
+    TestDirectory dir;
+    const fs::path settings = dir / "配置.ini";
+    RecordingAudio windows = audioWithIds(kTwins, 1);
+    FakeList list;
+    list.items = kTwins;
+    list.current = 2;
+    playback::switchDevice(windows, list, settings);
+    EXPECT_EQ(contents(settings), withId("3", "Headset (USB)", "{0.0.0}.{id-3}"));
+
+    // The Linux build's library gives no IDs: its pick leaves the Windows one's line alone.
+    RecordingAudio linuxLibrary = audioWithDevices({1, 2, 3});
+    list.current = 0;
+    playback::switchDevice(linuxLibrary, list, settings);
+    EXPECT_EQ(contents(settings), withId("1", "Speakers", "{0.0.0}.{id-3}"));
+}
+
+struct RefreshRow {
+    const char* name;
+    Items before;
+    int selected;
+    std::vector<std::uint32_t> present; // the numbers the library lists now
+    Items after;
+    int selectedAfter;
+};
+
+const RefreshRow kRefreshRows[] = {
+    {"nothing changed", kTwins, 1, {1, 2, 3}, kTwins, 1},
+    {"an output gone, another new", kTwins, 0, {1, 3, 4}, {{"Speakers", 1}, {"Headset (USB)", 3}, {"Device 4", 4}}, 0},
+    {"the selected output gone: it stays selected", kTwins, 2, {1, 2}, kTwins, 2},
+    {"the selected one stays while those before it go", kTwins, 2, {3, 5}, {{"Headset (USB)", 3}, {"Device 5", 5}}, 0},
+    {"one back into its place by number",
+     {{"Speakers", 1}, {"Device 4", 4}},
+     1,
+     {1, 2, 4},
+     {{"Speakers", 1}, {"Device 2", 2}, {"Device 4", 4}},
+     2},
+    {"an empty list filled, nothing selected", {}, -1, {1, 2}, {{"Device 1", 1}, {"Device 2", 2}}, -1},
+};
+
+TEST(OutputDevices, RefreshFollowsTheOutputsAndKeepsTheSelection)
+{
+    for (const RefreshRow& row : kRefreshRows) {
+        SCOPED_TRACE(row.name);
+        RecordingAudio audio;
+        for (std::uint32_t device : row.present) {
+            const auto known = std::find_if(row.before.begin(), row.before.end(),
+                                            [&](const auto& item) { return item.second == std::int32_t(device); });
+            audio.devices[device] = known != row.before.end() ? known->first : "Device " + std::to_string(device);
+        }
+        FakeList list;
+        list.items = row.before;
+        list.current = row.selected;
+
+        playback::refreshDeviceList(audio, list);
+
+        EXPECT_EQ(list.items, row.after);
+        EXPECT_EQ(list.current, row.selectedAfter);
+        EXPECT_EQ(initCalls(audio.calls), Calls{}) << "nothing is opened";
+    }
+}
+
+struct NoteRow {
+    const char* name;
+    std::optional<std::string> file;
+    int selected;
+    std::vector<std::uint32_t> present;
+    std::string note;
+};
+
+const NoteRow kNoteRows[] = {
+    {"the stored output selected and there", withId("3", "Headset (USB)", "{0.0.0}.{id-3}"), 2, {1, 2, 3}, ""},
+    {"the stored output away: named, the default plays",
+     withId("3", "Headset (USB)", "{0.0.0}.{id-3}"),
+     2,
+     {1, 2},
+     "Headset (USB)"},
+    {"its twin there does not count", withId("3", "Headset (USB)", "{0.0.0}.{id-3}"), 1, {1, 2}, "Headset (USB)"},
+    {"missing at start-up, back now: still not in use until picked",
+     withId("3", "Headset (USB)", "{0.0.0}.{id-3}"),
+     0,
+     {1, 2, 3},
+     "Headset (USB)"},
+    {"stored by name only, away", numberAndName("2", "Headset (USB)"), 1, {1}, "Headset (USB)"},
+    {"no file: the selected item away", std::nullopt, 1, {1}, "Headset (USB)"},
+    {"no file: the selected item there", std::nullopt, 1, {1, 2}, ""},
+};
+
+TEST(OutputDevices, NoteSaysWhenTheStoredOutputIsNotTheOneInUse)
+{
+    for (const NoteRow& row : kNoteRows) {
+        SCOPED_TRACE(row.name);
+        TestDirectory dir;
+        const fs::path settings = dir / "配置.ini";
+        if (row.file)
+            std::ofstream(settings, std::ios::binary) << *row.file;
+        RecordingAudio audio = audioWithIds(kTwins, 1);
+        for (const auto& [text, device] : kTwins) {
+            if (std::find(row.present.begin(), row.present.end(), std::uint32_t(device)) == row.present.end())
+                audio.devices.erase(static_cast<std::uint32_t>(device));
+        }
+        FakeList list;
+        list.items = kTwins;
+        list.current = row.selected;
+
+        playback::noteOutputInUse(audio, list, settings);
+
+        EXPECT_EQ(list.missing, row.note);
     }
 }
 

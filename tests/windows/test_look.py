@@ -175,12 +175,7 @@ def main():
     global PROGRAM, VERSION, WINDOW_STATE
     PROGRAM, VERSION, WINDOW_STATE = sys.argv[1:4]
     test_program.PROGRAM = PROGRAM
-    missing = [v for v in ("DISPLAY", "PULSE_SERVER", "WINEPREFIX") if not os.environ.get(v)]
-    if missing:
-        print(f"missing {', '.join(missing)}: run under tools/test-services.sh and tools/wine-env.sh", file=sys.stderr)
-        return 1
-    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
-    return 0 if result.wasSuccessful() else 1
+    return test_program.run_cases()
 
 
 if __name__ == "__main__":

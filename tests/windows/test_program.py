@@ -331,12 +331,26 @@ class ProgramTest(unittest.TestCase):
                     p.stop()
 
 
-def main():
-    global PROGRAM, LIBRARY, PARTIAL_LIBRARY, SHOTS
-    PROGRAM, LIBRARY, PARTIAL_LIBRARY, SHOTS = sys.argv[1:5]
+def services_missing():
+    """Says which test services are missing, if any; the Windows tests run under test-services.sh and wine-env.sh."""
     missing = [v for v in ("DISPLAY", "PULSE_SERVER", "WINEPREFIX") if not os.environ.get(v)]
     if missing:
         print(f"missing {', '.join(missing)}: run under tools/test-services.sh and tools/wine-env.sh", file=sys.stderr)
+    return bool(missing)
+
+
+def run_cases():
+    """Runs the calling script's test cases once the test services are there: 0 when all pass, else 1."""
+    if services_missing():
+        return 1
+    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    return 0 if result.wasSuccessful() else 1
+
+
+def main():
+    global PROGRAM, LIBRARY, PARTIAL_LIBRARY, SHOTS
+    PROGRAM, LIBRARY, PARTIAL_LIBRARY, SHOTS = sys.argv[1:5]
+    if services_missing():
         return 1
     shutil.rmtree(SHOTS, ignore_errors=True)
     os.makedirs(SHOTS)

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "audio_api.h"
+#include "monitor_api.h"
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace playback {
+
+inline constexpr const char* kMonitorSection = "监听";
+inline constexpr const char* kMonitorNameKey = "通道名称";
+
+// The monitor output: the effects also play on a second output the user picks by its listed name, to hear them while
+// the picked output is a chat's virtual cable. Kept in 配置.ini as [监听] 通道名称, empty for none. Callable from any
+// thread (the tray, the bus thread).
+class MonitorOutput {
+public:
+    MonitorOutput(MonitorApi& api, std::filesystem::path settingsFile);
+
+    // Reads the settings file and hands the choice to the library; before the output device opens.
+    void start();
+    // The chosen output's name; empty for none.
+    std::string name() const;
+    // Picks the monitor (empty: none), hands it to the library and keeps it.
+    void pick(const std::string& name);
+    MonitorState state();
+
+private:
+    MonitorApi& m_api;
+    const std::filesystem::path m_settingsFile;
+    mutable std::mutex m_mutex;
+    std::string m_name;
+};
+
+// The outputs' names as the library lists them (devices 1..128), for the monitor's choice.
+std::vector<std::string> listOutputNames(AudioApi& audio);
+
+} // namespace playback
