@@ -1,23 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-class QString;
+#include "address_opener.h"
+
 class QWidget;
 
 namespace app {
 
-// Hands an address to whatever the desktop has registered for its scheme. Results are not looked at and nothing is
-// shown when no program takes the address.
-class AddressOpener {
-public:
-    virtual ~AddressOpener() = default;
-    virtual void openAddress(const QString& address) = 0;
-};
-
 // Through QDesktopServices (xdg-open on X11): the address goes over as a URL, never through a shell.
 class DesktopAddressOpener final : public AddressOpener {
 public:
-    void openAddress(const QString& address) override;
+    void openAddress(std::string_view utf8Address) override;
 };
 
 // 超级按钮2 and 超级按钮3 open the portal and then the download page; a left-button press on 透明标签5 or 图片框8

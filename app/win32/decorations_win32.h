@@ -12,9 +12,12 @@
 #include <string_view>
 #include <vector>
 
+namespace app {
+class AddressOpener;
+}
+
 namespace app::win32 {
 
-class AddressOpener;
 class FontCache;
 
 // Where the front end puts a control: the window that becomes its parent, and where that window's top-left corner

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "links_win32.h"
 
-#include "contact_info.h"
 #include "wide_text.h"
 
 #include <windows.h>
@@ -14,12 +13,6 @@ void ShellAddressOpener::openAddress(std::string_view utf8Address)
 {
     // The address is handed over as it is, never through a command line.
     ShellExecuteW(nullptr, L"open", widen(utf8Address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-void openWebPages(AddressOpener& opener)
-{
-    opener.openAddress(contact::kPortalAddress);
-    opener.openAddress(contact::kDownloadAddress);
 }
 
 } // namespace app::win32

@@ -22,13 +22,15 @@ const QString kMessenger =
 
 class RecordingOpener final : public app::AddressOpener {
 public:
-    void openAddress(const QString& address) override { opened << address; }
+    void openAddress(std::string_view address) override
+    {
+        opened << QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size()));
+    }
     QStringList opened;
 };
 
 // The real window with its links wired to an opener; 透明标签4 holds the messenger link as start-up leaves it.
-template <class Opener>
-class LinksWindow : public ::testing::Test {
+template <class Opener> class LinksWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
