@@ -24,16 +24,18 @@ class LibraryFile(E2ETest):
         self.assertFalse([n for n in os.listdir(p.folder) if n.startswith("bass.dll") and n != "bass.dll"],
                          "no temporary file is left behind")
 
-    def test_existing_library_is_used_unchanged_and_made_writable(self):
+    def test_our_library_of_another_build_is_replaced_and_made_writable(self):
+        # An upgrade leaves the older program's library behind: ours, so it is rewritten. Another maker's library is
+        # used as it is (the library lacking a function below stays and fails to load).
         p = self.program()
         with open(os.environ["QL_AUDIOLIB_FILE"], "rb") as g:
-            data = g.read() + b"another build of the library"
+            embedded = g.read()
         with open(p.library, "wb") as f:
-            f.write(data)
+            f.write(embedded + b"another build of the library")
         os.chmod(p.library, 0o444)
         p.start()
         with open(p.library, "rb") as f:
-            self.assertEqual(f.read(), data)
+            self.assertEqual(f.read(), embedded)
         self.assertEqual(stat.S_IMODE(os.stat(p.library).st_mode), 0o644)
 
     def assert_load_failure(self, p, function):
