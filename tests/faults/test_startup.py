@@ -56,7 +56,7 @@ class LibraryFile(E2ETest):
         self.assertIn(p.library, p.stderr())
         self.assertIn(function, p.stderr())
 
-    def test_cut_off_library_ends_with_a_message(self):
+    def test_cut_off_library_ends_with_a_message_or_is_replaced(self):
         whole = library_bytes()
         extent = loaded_extent(whole)
         # The ELF header alone, past the program headers, into the code, into the data, short of the last byte.
@@ -65,7 +65,13 @@ class LibraryFile(E2ETest):
                 p = self.program()
                 with open(p.library, "wb") as f:
                     f.write(whole[:length])
-                self.assert_fails_naming(p)
+                if b"qlaudio_live_streams\0" in whole[:length]:
+                    # Still recognisably ours (its export table made it in): rewritten, as an older build's is.
+                    p.start()
+                    with open(p.library, "rb") as f:
+                        self.assertEqual(f.read(), whole)
+                else:
+                    self.assert_fails_naming(p)
 
     def test_directory_in_place_of_the_library_ends_with_a_message(self):
         p = self.program()

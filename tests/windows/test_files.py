@@ -77,9 +77,11 @@ class Program(WineProgram):
 
     def pick_next_output(self):
         """Drops the output list and takes the item below the selected one, as a user does with the keyboard."""
+        # While another program holds 配置.ini the list's note reads it with the writes' retries: the list drops
+        # down once they have given up, about 4 s later.
         for _ in range(3):
             self.click(OUTPUT_LIST)
-            if wait_for(dropped_list_shown, 2.0):
+            if wait_for(dropped_list_shown, 6.0):
                 break
         else:
             raise AssertionError("the output list did not drop down")
