@@ -20,10 +20,9 @@ struct FullWidth {
     char ascii;
 };
 constexpr FullWidth kFullWidth[] = {
-    {"\xEF\xBC\x90", '0'}, {"\xEF\xBC\x91", '1'}, {"\xEF\xBC\x92", '2'}, {"\xEF\xBC\x93", '3'},
-    {"\xEF\xBC\x94", '4'}, {"\xEF\xBC\x95", '5'}, {"\xEF\xBC\x96", '6'}, {"\xEF\xBC\x97", '7'},
-    {"\xEF\xBC\x98", '8'}, {"\xEF\xBC\x99", '9'}, {"\xEF\xBC\x8B", '+'}, {"\xEF\xBC\x8D", '-'},
-    {"\xE3\x80\x80", ' '},
+    {"\xEF\xBC\x90", '0'}, {"\xEF\xBC\x91", '1'}, {"\xEF\xBC\x92", '2'}, {"\xEF\xBC\x93", '3'}, {"\xEF\xBC\x94", '4'},
+    {"\xEF\xBC\x95", '5'}, {"\xEF\xBC\x96", '6'}, {"\xEF\xBC\x97", '7'}, {"\xEF\xBC\x98", '8'}, {"\xEF\xBC\x99", '9'},
+    {"\xEF\xBC\x8B", '+'}, {"\xEF\xBC\x8D", '-'}, {"\xE3\x80\x80", ' '},
 };
 
 // The next character of text in its ASCII form, consuming it; a character without one gives '\0'.
@@ -40,10 +39,7 @@ char takeCharacter(std::string_view& text)
     return static_cast<unsigned char>(c) < 0x80 ? c : '\0';
 }
 
-bool isSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view withoutOuterBlanks(std::string_view text)
 {
@@ -94,8 +90,8 @@ int defaultItem(AudioApi& audio, const DeviceListView& list)
     QlDeviceInfo info{};
     for (int i = 0; i < list.count(); ++i) {
         const std::int32_t device = list.itemValue(i);
-        if (device > 0 && audio.getDeviceInfo(static_cast<std::uint32_t>(device), &info)
-            && (info.flags & QLAUDIO_DEVICE_DEFAULT) != 0)
+        if (device > 0 && audio.getDeviceInfo(static_cast<std::uint32_t>(device), &info) &&
+            (info.flags & QLAUDIO_DEVICE_DEFAULT) != 0)
             return i;
     }
     return clampListPosition(0, list.count());

@@ -45,8 +45,8 @@ struct TrayMenuHooks {
     std::function<void()> showLevels;
     std::function<void()> askMuteShortcut;
     std::function<void()> clearMuteShortcut;
-    std::function<void()> stop; // 停止播放
-    std::function<void()> quit; // 退出: as the window's close box
+    std::function<void()> stop;                                // 停止播放
+    std::function<void()> quit;                                // 退出: as the window's close box
     std::function<void(const std::string& output)> setMonitor; // empty: none
 };
 

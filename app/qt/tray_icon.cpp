@@ -22,8 +22,8 @@ namespace {
 QIcon iconFromBlob(const assets::EmbeddedBlob* blob)
 {
     // fromRawData: the embedded bytes live for the whole process and are only read here.
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(assets::blobBytes(blob)),
-                                               assets::blobLength(blob));
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(assets::blobBytes(blob)), assets::blobLength(blob));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "ico");

@@ -11,7 +11,6 @@ struct Program;
 // keys may not reach the board there, what the board does about it and what the user can do. From any thread.
 void tellElevatedFront(Program& program);
 
-
 // "设置快捷键…": asks for a combination in the capture dialog, with every shortcut silent while it is open; one given
 // is stored in the settings file and bound at once.
 void askForButtonShortcut(Program& program, int button);

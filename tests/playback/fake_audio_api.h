@@ -36,8 +36,8 @@ public:
     int init(playback::DeviceNumber device, std::uint32_t freq, std::uint32_t flags, void* window,
              const void* guid) override
     {
-        calls.push_back("init(" + std::to_string(device) + "," + std::to_string(freq) + "," + std::to_string(flags)
-                        + "," + (window ? "window" : "null") + "," + (guid ? "guid" : "null") + ")");
+        calls.push_back("init(" + std::to_string(device) + "," + std::to_string(freq) + "," + std::to_string(flags) +
+                        "," + (window ? "window" : "null") + "," + (guid ? "guid" : "null") + ")");
         return 1;
     }
     int free() override

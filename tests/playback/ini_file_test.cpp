@@ -21,7 +21,7 @@ namespace {
 // converter under test.
 const std::string kSection = "\xC9\xE8\xD6\xC3";
 const std::string kKey = "\xCD\xA8\xB5\xC0";
-const std::string kVolumeKey = "\xD2\xF4\xC1\xBF"; // 音量
+const std::string kVolumeKey = "\xD2\xF4\xC1\xBF";    // 音量
 const std::string kOtherSection = "\xC6\xE4\xCB\xFB"; // 其他
 
 std::string contents(const fs::path& path)
@@ -30,18 +30,15 @@ std::string contents(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void store(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void store(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 struct Row {
     const char* name;
     std::optional<std::string> file; // nothing: no file at all
     std::string section;             // UTF-8, as the program passes it
     std::string key;
-    std::string read;                // UTF-8
-    std::string written;             // the file after writing "5"
+    std::string read;    // UTF-8
+    std::string written; // the file after writing "5"
 };
 
 const Row kRows[] = {
@@ -53,18 +50,17 @@ const Row kRows[] = {
     {"UTF-8 byte order mark", "\xEF\xBB\xBF[设置]\r\n通道=3\r\n", "设置", "通道", "3",
      "\xEF\xBB\xBF[设置]\r\n通道=5\r\n"},
     {"other sections, comments and blanks kept",
-     "; device\r\n[" + kOtherSection + "]\r\n" + kKey + "=9\r\n\r\n[ " + kSection + " ]\r\n;" + kKey + "=8\r\n"
-         + kVolumeKey + "=3\r\n  " + kKey + " =  1 \r\n[x]\r\n" + kKey + "=7\r\n",
+     "; device\r\n[" + kOtherSection + "]\r\n" + kKey + "=9\r\n\r\n[ " + kSection + " ]\r\n;" + kKey + "=8\r\n" +
+         kVolumeKey + "=3\r\n  " + kKey + " =  1 \r\n[x]\r\n" + kKey + "=7\r\n",
      "设置", "通道", "1",
-     "; device\r\n[" + kOtherSection + "]\r\n" + kKey + "=9\r\n\r\n[ " + kSection + " ]\r\n;" + kKey + "=8\r\n"
-         + kVolumeKey + "=3\r\n  " + kKey + " =5\r\n[x]\r\n" + kKey + "=7\r\n"},
+     "; device\r\n[" + kOtherSection + "]\r\n" + kKey + "=9\r\n\r\n[ " + kSection + " ]\r\n;" + kKey + "=8\r\n" +
+         kVolumeKey + "=3\r\n  " + kKey + " =5\r\n[x]\r\n" + kKey + "=7\r\n"},
     {"names without regard to case", "[Settings]\r\nDevice=4\r\n", "SETTINGS", "device", "4",
      "[Settings]\r\nDevice=5\r\n"},
     {"first of two keys", "[" + kSection + "]\r\n" + kKey + "=1\r\n" + kKey + "=2\r\n", "设置", "通道", "1",
      "[" + kSection + "]\r\n" + kKey + "=5\r\n" + kKey + "=2\r\n"},
-    {"key added after the section's last entry",
-     "[" + kSection + "]\r\n" + kVolumeKey + "=3\r\n\r\n[x]\r\na=b\r\n", "设置", "通道", "",
-     "[" + kSection + "]\r\n" + kVolumeKey + "=3\r\n" + kKey + "=5\r\n\r\n[x]\r\na=b\r\n"},
+    {"key added after the section's last entry", "[" + kSection + "]\r\n" + kVolumeKey + "=3\r\n\r\n[x]\r\na=b\r\n",
+     "设置", "通道", "", "[" + kSection + "]\r\n" + kVolumeKey + "=3\r\n" + kKey + "=5\r\n\r\n[x]\r\na=b\r\n"},
     {"key only in another section", "[x]\r\n" + kKey + "=9\r\n", "设置", "通道", "",
      "[x]\r\n" + kKey + "=9\r\n[" + kSection + "]\r\n" + kKey + "=5\r\n"},
     {"last line without line end", "[" + kSection + "]\r\n" + kKey + "=8", "设置", "通道", "8",
@@ -74,8 +70,14 @@ const Row kRows[] = {
     {"full-width digit in GBK", "[" + kSection + "]\r\n" + kKey + "=\xA3\xB2\r\n", "设置", "通道", "２",
      "[" + kSection + "]\r\n" + kKey + "=5\r\n"},
     {"full-width digit in UTF-8", "[设置]\r\n通道=２\r\n", "设置", "通道", "２", "[设置]\r\n通道=5\r\n"},
-    {"invalid value bytes replaced", "[" + kSection + "]\r\n" + kKey + "=\xFF" "1\xFE\r\n", "设置", "通道",
-     "\xEF\xBF\xBD" "1\xEF\xBF\xBD", "[" + kSection + "]\r\n" + kKey + "=5\r\n"},
+    {"invalid value bytes replaced",
+     "[" + kSection + "]\r\n" + kKey +
+         "=\xFF"
+         "1\xFE\r\n",
+     "设置", "通道",
+     "\xEF\xBF\xBD"
+     "1\xEF\xBF\xBD",
+     "[" + kSection + "]\r\n" + kKey + "=5\r\n"},
 };
 
 TEST(IniFile, ReadsAndWritesLikeTheWindowsBuild)

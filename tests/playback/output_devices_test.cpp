@@ -17,8 +17,8 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-const std::string kSection = "\xC9\xE8\xD6\xC3";             // 设置 in GBK
-const std::string kKey = "\xCD\xA8\xB5\xC0";                 // 通道 in GBK
+const std::string kSection = "\xC9\xE8\xD6\xC3";                 // 设置 in GBK
+const std::string kKey = "\xCD\xA8\xB5\xC0";                     // 通道 in GBK
 const std::string kNameKey = "\xCD\xA8\xB5\xC0\xC3\xFB\xB3\xC6"; // 通道名称 in GBK
 
 // The combo box as the device logic may use it: it insists on positions that the list's own rules allow.
@@ -101,10 +101,10 @@ TEST(OutputDevices, GapsInTheNumberingAppendAtTheEnd)
 
 struct StartupRow {
     const char* name;
-    std::string stored;        // the value bytes in the settings file, GBK unless utf8
+    std::string stored; // the value bytes in the settings file, GBK unless utf8
     bool utf8;
-    std::int32_t device;       // what BASS_Init gets
-    int selected[3];           // the selection with 0, 1 and 3 listed devices
+    std::int32_t device; // what BASS_Init gets
+    int selected[3];     // the selection with 0, 1 and 3 listed devices
 };
 
 const StartupRow kStartupRows[] = {
@@ -185,9 +185,9 @@ TEST(OutputDevices, EveryPickReopensTheDeviceAndStoresItsNumber)
     playback::switchDevice(audio, list, settings);
 
     // Each pick also asks for the output's ID, to store it where the library gives one.
-    EXPECT_EQ(audio.calls, (Calls{"free()", "init(5,44100,0,null,null)", "info(5)", "free()",
-                                  "init(5,44100,0,null,null)", "info(5)", "free()", "init(2,44100,0,null,null)",
-                                  "info(2)"}));
+    EXPECT_EQ(audio.calls,
+              (Calls{"free()", "init(5,44100,0,null,null)", "info(5)", "free()", "init(5,44100,0,null,null)", "info(5)",
+                     "free()", "init(2,44100,0,null,null)", "info(2)"}));
     EXPECT_EQ(contents(settings), "[" + kSection + "]\r\n" + kKey + "=2\r\n" + kNameKey + "=Device 2\r\n");
 }
 
@@ -226,10 +226,7 @@ Calls initCalls(const Calls& calls)
     return inits;
 }
 
-std::string initCall(int device)
-{
-    return "init(" + std::to_string(device) + ",44100,0,null,null)";
-}
+std::string initCall(int device) { return "init(" + std::to_string(device) + ",44100,0,null,null)"; }
 
 // The three outputs after a restart: one removed and two created before the third, which is now fourth.
 const Items kReordered = {{"Headset (USB) [2]", 1}, {"Extra", 2}, {"Extra B", 3}, {"Loopback Three", 4}};
@@ -249,17 +246,37 @@ const NamedStartRow kNamedStartRows[] = {
     {"name with brackets and blanks", numberAndName("3", "Headset (USB) [2]"), kReordered, 2, 1, 0, "(never told)"},
     {"name found, number out of range", numberAndName("99", "Loopback Three"), kReordered, 1, 4, 3, "(never told)"},
     {"name without a number", "[设置]\n通道名称=Extra B\n", kReordered, 1, 3, 2, "(never told)"},
-    {"name in GBK, as an editor may save it", numberAndName("1", "\xB6\xFA\xBB\xFA"), {{"A", 1}, {"耳机", 2}}, 1, 2,
-     1, "(never told)"},
+    {"name in GBK, as an editor may save it",
+     numberAndName("1", "\xB6\xFA\xBB\xFA"),
+     {{"A", 1}, {"耳机", 2}},
+     1,
+     2,
+     1,
+     "(never told)"},
     {"name in UTF-8 with Chinese", numberAndName("1", "耳机"), {{"A", 1}, {"耳机", 2}}, 1, 2, 1, "(never told)"},
-    {"name at an item after a gap in the numbering", numberAndName("2", "B"), {{"A", 2}, {"B", 5}}, 0, 5, 1,
+    {"name at an item after a gap in the numbering",
+     numberAndName("2", "B"),
+     {{"A", 2}, {"B", 5}},
+     0,
+     5,
+     1,
      "(never told)"},
     {"number only, as before", "[" + kSection + "]\r\n" + kKey + "=3\r\n", kReordered, 1, 3, 2, "(never told)"},
     {"empty name: the number decides", numberAndName("2", ""), kReordered, 1, 2, 1, "(never told)"},
-    {"duplicates: the one at the stored number", numberAndName("3", "Twin"), {{"Twin", 1}, {"Twin", 2}, {"Twin", 3}},
-     1, 3, 2, "(never told)"},
-    {"duplicates: the first when the stored number is another's", numberAndName("1", "Twin"),
-     {{"Other", 1}, {"Twin", 2}, {"Twin", 3}}, 1, 2, 1, "(never told)"},
+    {"duplicates: the one at the stored number",
+     numberAndName("3", "Twin"),
+     {{"Twin", 1}, {"Twin", 2}, {"Twin", 3}},
+     1,
+     3,
+     2,
+     "(never told)"},
+    {"duplicates: the first when the stored number is another's",
+     numberAndName("1", "Twin"),
+     {{"Other", 1}, {"Twin", 2}, {"Twin", 3}},
+     1,
+     2,
+     1,
+     "(never told)"},
     {"name missing: the default output, not the number", numberAndName("3", "Speakers One"), kReordered, 2, -1, 1,
      "Speakers One"},
     {"name missing, no default marked: the first item", numberAndName("3", "Speakers One"), kReordered, 0, -1, 0,
@@ -300,8 +317,8 @@ struct PickRow {
 };
 
 // A file of the Windows build, with comments, blank lines and other sections around the lines that change.
-const std::string kOldHead = "; devices\r\n[\xC6\xE4\xCB\xFB]\r\n" + kKey + "=9\r\n\r\n[" + kSection + "]\r\n"
-                             + "\xD2\xF4\xC1\xBF=3\r\n";
+const std::string kOldHead =
+    "; devices\r\n[\xC6\xE4\xCB\xFB]\r\n" + kKey + "=9\r\n\r\n[" + kSection + "]\r\n" + "\xD2\xF4\xC1\xBF=3\r\n";
 const std::string kOldTail = "\r\n[x]\r\n" + kNameKey + "=elsewhere\r\n";
 
 const PickRow kPickRows[] = {
@@ -310,9 +327,15 @@ const PickRow kPickRows[] = {
      kOldHead + kKey + "=4\r\n" + kNameKey + "=Loopback Three\r\n" + kOldTail},
     {"both lines replaced where they are", kOldHead + kKey + "=4\r\n" + kNameKey + "=Loopback Three\r\n" + kOldTail,
      kReordered, 0, kOldHead + kKey + "=1\r\n" + kNameKey + "=Headset (USB) [2]\r\n" + kOldTail},
-    {"the name in UTF-8 in a file with LF line ends", "[设置]\n通道=1\n", {{"A", 1}, {"耳机", 2}}, 1,
+    {"the name in UTF-8 in a file with LF line ends",
+     "[设置]\n通道=1\n",
+     {{"A", 1}, {"耳机", 2}},
+     1,
      "[设置]\n通道=2\n" + kNameKey + "=耳机\n"},
-    {"a line break in the name is stored quoted", numberAndName("1", "A"), {{"A", 1}, {"Two\nlines", 2}}, 1,
+    {"a line break in the name is stored quoted",
+     numberAndName("1", "A"),
+     {{"A", 1}, {"Two\nlines", 2}},
+     1,
      numberAndName("2", "\"Two\\nlines\"")},
 };
 

@@ -20,8 +20,10 @@ namespace {
 // build of our own library.
 std::vector<unsigned char> libraryBlob()
 {
-    const std::string payload = std::string("\x7f" "ELF\r\n\0\x1a\xff", 9) + std::string(70000, 'x')
-        + std::string("\0qlaudio_live_streams\0new build", 31);
+    const std::string payload = std::string("\x7f"
+                                            "ELF\r\n\0\x1a\xff",
+                                            9) +
+                                std::string(70000, 'x') + std::string("\0qlaudio_live_streams\0new build", 31);
     std::vector<unsigned char> blob(8 + payload.size());
     const std::int32_t header[2] = {1, static_cast<std::int32_t>(payload.size())};
     std::memcpy(blob.data(), header, sizeof header);
@@ -40,10 +42,7 @@ std::string contents(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-fs::perms permissions(const fs::path& path)
-{
-    return fs::status(path).permissions();
-}
+fs::perms permissions(const fs::path& path) { return fs::status(path).permissions(); }
 
 std::vector<std::string> entries(const fs::path& dir)
 {
@@ -57,8 +56,8 @@ std::vector<std::string> entries(const fs::path& dir)
 // The export name by which our own library is known, as its string table holds it.
 constexpr const char* kOwnMarker = "qlaudio_live_streams\0";
 
-constexpr fs::perms k0644 = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
-    | fs::perms::others_read;
+constexpr fs::perms k0644 =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 
 TEST(ProgramFiles, PathsLieBesideTheProgram)
 {
