@@ -389,17 +389,30 @@ void setWriteFailureListener(WriteFailureListener listener)
     g_writeFailureListener = std::move(listener);
 }
 
-std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
+namespace {
+
+std::string valueIn(const std::string& content, std::string_view section, std::string_view key)
 {
-    std::string content;
-    if (readPatiently(path, content) != ReadResult::Read)
-        return {};
     const std::vector<Line> lines = splitLines(withoutByteOrderMark(content));
     const Location where = locate(lines, section, key);
     if (!where.key)
         return {};
     const std::string_view line = lines[*where.key].text;
     return readValue(line.substr(keyLine(line)->valueStart));
+}
+
+} // namespace
+
+std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
+{
+    std::string content;
+    return readPatiently(path, content) == ReadResult::Read ? valueIn(content, section, key) : std::string();
+}
+
+std::string peekIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key)
+{
+    std::string content;
+    return readRegularFile(path, content) == ReadResult::Read ? valueIn(content, section, key) : std::string();
 }
 
 WriteResult writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,

@@ -21,6 +21,9 @@ namespace playback {
 
 // The value of key in section, or empty text when the file, section or key is missing or the file cannot be read.
 std::string readIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key);
+// As readIniValue, but one try: empty while another program holds the file. For what only shows (a tooltip), which
+// must never hold up the window for the seconds a write waits.
+std::string peekIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key);
 
 // How a value is stored: in GBK like the Windows build writes it (text that GBK cannot hold stays UTF-8), or as UTF-8
 // bytes (file paths, which are UTF-8 on this system and must come back byte for byte). Both read back as written.

@@ -152,8 +152,9 @@ void fillDeviceList(AudioApi& audio, DeviceListView& list)
 void openStartupDevice(AudioApi& audio, DeviceListView& list, const std::filesystem::path& settingsPath)
 {
     const std::string stored = readIniValue(settingsPath, kSettingsSection, kDeviceKey);
-    const std::string name = readIniValue(settingsPath, kSettingsSection, kDeviceNameKey);
-    const std::string id = readIniValue(settingsPath, kSettingsSection, kDeviceIdKey);
+    // Only a note: a file another program holds is not waited for (the note then stays as it is read: nothing missing).
+    const std::string name = peekIniValue(settingsPath, kSettingsSection, kDeviceNameKey);
+    const std::string id = peekIniValue(settingsPath, kSettingsSection, kDeviceIdKey);
     if (const int identified = id.empty() ? -1 : findItemWithId(audio, list, id); identified >= 0) {
         audio.init(list.itemValue(identified), kOutputRate, 0, nullptr, nullptr);
         list.setCurrentIndex(identified);
