@@ -39,9 +39,11 @@ void startBoard(SoundBoard& board, StartupSteps steps, LastSteps last)
 
 void finishStartup(SoundBoard& board)
 {
-    if (!board.startupPending || isStarted(board))
+    if (!board.startupPending)
         return;
-    board.started.set();
+    // Cleared first, so that a press these steps cause does not run them again; the flag that other threads read is
+    // set only at the end, once the output is open: a bus call that finds it set plays at once.
+    board.startupPending = false;
     const StartupSteps& steps = board.startup;
 
     run(steps.installTray);
@@ -67,6 +69,7 @@ void finishStartup(SoundBoard& board)
         openStoredOutput(board, *list);
     }
     run(steps.outputOpened);
+    board.started.set();
 }
 
 bool isStarted(const SoundBoard& board) { return board.started.isSet(); }

@@ -58,11 +58,12 @@ enum class LastSteps { Now, Later };
 // (Qt) leaves them for after its first paint with LastSteps::Later.
 void startBoard(SoundBoard& board, StartupSteps steps, LastSteps last);
 
-// Runs start-up's last steps, at most once: the first caller marks the board started before running them, so a press
-// they cause does not run them again. Nothing before startBoard or after abandonStartup. Thread of start-up only.
+// Runs start-up's last steps, at most once: the first caller takes them off the pending list before running them, so a
+// press they cause does not run them again. Nothing before startBoard or after abandonStartup. Thread of start-up only.
 void finishStartup(SoundBoard& board);
 
-// Whether start-up's last steps have begun: the shortcuts are bound and the output opened, or are being. Any thread.
+// Whether start-up's last steps have ended: the shortcuts are bound and the output is open. Any thread: a call from
+// another thread that finds it unset hands finishStartup to the thread of start-up, which runs it or has just run it.
 bool isStarted(const SoundBoard& board);
 
 // The window is closing: start-up's last steps, if still waiting, never run.

@@ -47,7 +47,8 @@ struct SoundBoard {
     std::function<std::unique_ptr<hotkeys::ShortcutService>()> makeShortcuts;
     std::vector<hotkeys::GlobalShortcut> fixedShortcuts; // F4-F10, bound before the buttons' own (bindShortcuts)
 
-    // Start-up (board_startup.h): its last steps while they wait, and whether they have begun.
+    // Start-up (board_startup.h): its last steps while they wait (cleared as they begin, so they run once), and whether
+    // they have ended.
     StartupSteps startup;
     bool startupPending = false; // thread of start-up only
     StartedFlag started;
