@@ -21,7 +21,7 @@ phases=("$@")
 [ ${#phases[@]} -gt 0 ] || phases=(asan tsan)
 
 # The executables of the tests labelled "concurrency".
-tsan_targets=(audiolib_tests audiolib_sndfile_tests playback_tests hotkeys_tests traylinks_tests decor_test app_warm_up_tests soak)
+tsan_targets=(board_tests audiolib_tests audiolib_sndfile_tests playback_tests hotkeys_tests traylinks_tests decor_test app_warm_up_tests soak)
 
 configure() { # build-dir sanitizers bench
     cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQL_WERROR="${QL_WERROR:-OFF}" "-DQL_SANITIZE=$2" \
