@@ -41,12 +41,12 @@ float gain(int percent) { return static_cast<float>(percent) / 100.0f; }
 
 } // namespace
 
-MicrophoneSettings readMicrophoneSettings(const std::filesystem::path& settingsFile)
+MicrophoneSettings readMicrophoneSettings(const std::filesystem::path& settingsFile, const MicrophoneSettings& defaults)
 {
-    MicrophoneSettings s;
+    MicrophoneSettings s = defaults;
     const auto read = [&](const char* key) { return readIniValue(settingsFile, kMicrophoneSection, key); };
     s.enabled = flag(read(kEnabledKey), s.enabled);
-    if (flag(read(kPassthroughKey), true))
+    if (flag(read(kPassthroughKey), defaults.source.has_value()))
         s.source = read(kSourceKey);
     else
         s.source.reset();
@@ -72,15 +72,15 @@ void writeMicrophoneSettings(const std::filesystem::path& settingsFile, const Mi
     writeIniValues(settingsFile, kMicrophoneSection, entries);
 }
 
-BoardMicrophone::BoardMicrophone(MicrophoneApi& api, std::filesystem::path settingsFile)
-    : m_api(api), m_settingsFile(std::move(settingsFile))
+BoardMicrophone::BoardMicrophone(MicrophoneApi& api, std::filesystem::path settingsFile, MicrophoneSettings defaults)
+    : m_api(api), m_settingsFile(std::move(settingsFile)), m_defaults(std::move(defaults))
 {
 }
 
 void BoardMicrophone::start()
 {
     std::lock_guard lock(m_mutex);
-    m_settings = readMicrophoneSettings(m_settingsFile);
+    m_settings = readMicrophoneSettings(m_settingsFile, m_defaults);
     m_api.micSetSource(m_settings.source);
     applyLevels(m_settings);
     m_api.micSetEnabled(m_settings.enabled);

@@ -25,7 +25,8 @@ inline constexpr const char* kMicrophoneSection = "麦克风";
 inline constexpr int kMaxMicLevel = 200;
 
 // Missing or unreadable keys keep their defaults; levels are held to 0..kMaxMicLevel.
-MicrophoneSettings readMicrophoneSettings(const std::filesystem::path& settingsFile);
+MicrophoneSettings readMicrophoneSettings(const std::filesystem::path& settingsFile,
+                                          const MicrophoneSettings& defaults = {});
 // Writes the section's keys in one replacement of the file; every other byte stays.
 void writeMicrophoneSettings(const std::filesystem::path& settingsFile, const MicrophoneSettings& settings);
 
@@ -33,7 +34,9 @@ void writeMicrophoneSettings(const std::filesystem::path& settingsFile, const Mi
 // Callable from any thread (the tray, the bus thread, a shortcut's thread).
 class BoardMicrophone {
 public:
-    BoardMicrophone(MicrophoneApi& api, std::filesystem::path settingsFile);
+    // `defaults` hold where the file says nothing: on Windows no real microphone is passed through until the user
+    // picks one, since the picked output may be the speakers rather than a chat's cable.
+    BoardMicrophone(MicrophoneApi& api, std::filesystem::path settingsFile, MicrophoneSettings defaults = {});
 
     // Reads the settings file and hands every setting to the library; before the output device opens.
     void start();
@@ -53,6 +56,7 @@ private:
 
     MicrophoneApi& m_api;
     const std::filesystem::path m_settingsFile;
+    const MicrophoneSettings m_defaults;
     mutable std::mutex m_mutex; // one change at a time, in the library and in the file alike
     MicrophoneSettings m_settings;
 };

@@ -13,7 +13,7 @@
 namespace remote {
 
 // What another process asks of the running board.
-enum class Request { Play, Stop, ToggleWindow, ShowWindow, Buttons };
+enum class Request { Play, Stop, ToggleWindow, ShowWindow, Buttons, Mute, Unmute, ToggleMute };
 
 // How a request ended.
 enum class Delivery {
@@ -30,6 +30,8 @@ struct BoardRequests {
     std::function<void()> toggleWindow;
     std::function<void()> showWindow; // shown, restored when minimised, and brought to the front
     std::function<std::vector<ListedButton>()> buttons;
+    std::function<void(bool muted)> setMuted; // the real microphone passed through into the picked output
+    std::function<void()> toggleMuted;
 };
 
 // The buttons as they cross between processes: a line per button, number, caption and own file tab-separated.

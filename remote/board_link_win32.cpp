@@ -74,6 +74,13 @@ DWORD_PTR serveRequest(HWND board, const BoardRequests& requests, Request reques
             reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argument.c_str(), nullptr, 10)));
         return IsWindow(replyTo) ? sendButtons(board, replyTo, requests) : 0;
     }
+    case Request::Mute:
+    case Request::Unmute:
+        requests.setMuted(request == Request::Mute);
+        return kAnswerDone;
+    case Request::ToggleMute:
+        requests.toggleMuted();
+        return kAnswerDone;
     }
     return 0;
 }
@@ -85,7 +92,7 @@ LRESULT CALLBACK boardProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     if (message != WM_COPYDATA || requests == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
     const auto& data = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (data.dwData >> 16 != kTag || (data.dwData & 0xFFFF) > static_cast<ULONG_PTR>(Request::Buttons))
+    if (data.dwData >> 16 != kTag || (data.dwData & 0xFFFF) > static_cast<ULONG_PTR>(Request::ToggleMute))
         return 0;
     return static_cast<LRESULT>(
         serveRequest(window, *requests, static_cast<Request>(data.dwData & 0xFFFF), copiedText(data)));

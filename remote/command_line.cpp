@@ -145,9 +145,11 @@ std::string usageText(Platform platform)
             "  --list            print the number and caption of every sound button\n";
     if (forLinux) {
         text += "  --mic=on|off      switch the board's microphone (青岚音效 麦克风) on or off\n"
-                "  --mute, --unmute  mute or unmute the real microphone in the board's microphone\n"
-                "  --toggle-mute     mute it when unmuted, unmute it when muted\n";
+                "  --mute, --unmute  mute or unmute the real microphone in the board's microphone\n";
+    } else {
+        text += "  --mute, --unmute  mute or unmute the real microphone passed into the picked output\n";
     }
+    text += "  --toggle-mute     mute it when unmuted, unmute it when muted\n";
     text += "  --help            print this text\n"
             "  --version         print the program's version\n"
             "\n";

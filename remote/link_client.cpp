@@ -73,14 +73,23 @@ ActionResult runLinkAction(BoardLink& link, const CommandLine& line, const LinkT
     case Command::List:
         request = Request::Buttons;
         break;
+    case Command::Mute:
+        request = Request::Mute;
+        break;
+    case Command::Unmute:
+        request = Request::Unmute;
+        break;
+    case Command::ToggleMute:
+        request = Request::ToggleMute;
+        break;
     case Command::StartBoard: // not an action: the program starts the board itself, with no way of watching keys to
                               // pick
         if (!line.shortcuts.empty())
             return badArguments("--shortcuts is the Linux board's: the Windows board has one way to watch the keys.");
         return {kExitUsage, {}, {}};
     default:
-        return badArguments("That action is the Linux board's: the Windows board has no microphone of its own and no "
-                            "GNOME shortcuts.");
+        return badArguments("That action is the Linux board's: the Windows board has no microphone of its own to "
+                            "switch and no GNOME shortcuts.");
     }
 
     if (!link.boardClaimed())

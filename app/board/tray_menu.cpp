@@ -90,15 +90,18 @@ std::vector<TrayMenuItem> trayMenuItems(const TrayMenuState& state, const TrayMe
 {
     const std::string shortcut =
         kMuteShortcutItemText + (state.muteShortcut.empty() ? std::string() : "（" + state.muteShortcut + "）");
-    std::vector<TrayMenuItem> items{
-        toggle(kMicrophoneItemText, state.settings.enabled, hooks.setEnabled),
-        sourceMenu(state, hooks),
-        toggle(kMuteItemText, state.settings.muted, hooks.setMuted),
-        action(kLevelsItemText, hooks.showLevels),
-        {Kind::Separator, {}, true, false, {}, {}, {}},
-        action(shortcut, hooks.askMuteShortcut),
-        action(kClearMuteShortcutItemText, hooks.clearMuteShortcut, !state.muteShortcut.empty()),
-    };
+    std::vector<TrayMenuItem> items;
+    if (state.ownMicrophone)
+        items.push_back(toggle(kMicrophoneItemText, state.settings.enabled, hooks.setEnabled));
+    items.insert(items.end(),
+                 {
+                     sourceMenu(state, hooks),
+                     toggle(kMuteItemText, state.settings.muted, hooks.setMuted),
+                     action(kLevelsItemText, hooks.showLevels),
+                     {Kind::Separator, {}, true, false, {}, {}, {}},
+                     action(shortcut, hooks.askMuteShortcut),
+                     action(kClearMuteShortcutItemText, hooks.clearMuteShortcut, !state.muteShortcut.empty()),
+                 });
     if (!state.supported) {
         // Nothing here has an effect without the microphone: every item is greyed, and says why.
         for (TrayMenuItem& item : items) {
@@ -114,7 +117,7 @@ std::vector<TrayMenuItem> trayMenuItems(const TrayMenuState& state, const TrayMe
         items.push_back(monitorMenu(state, hooks));
     }
     items.push_back({Kind::Separator, {}, true, false, {}, {}, {}});
-    for (BoardMenuEntry& entry : boardMenuEntries({{}, hooks.stop, hooks.quit}))
+    for (BoardMenuEntry& entry : boardMenuEntries({hooks.toggleWindow, hooks.stop, hooks.quit}))
         items.push_back(action(std::move(entry.text), entry.run));
     return items;
 }

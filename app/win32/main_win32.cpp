@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Windows program: the board in a plain Win32 window built from the window description.
 #include "audio_library_loader.h"
+#include "board_microphone.h"
 #include "button_sounds.h"
 #include "crash_report.h"
 #include "own_shortcuts_win32.h"
@@ -32,9 +33,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     static auto* const program = new Program;
     program->libraryFile = playback::libraryFilePath();
     program->settingsFile = playback::settingsFilePath();
-    program->audio = new playback::LoadedAudioLibrary(program->libraryFile, &reportLibraryFailure);
+    auto* const library = new playback::LoadedAudioLibrary(program->libraryFile, &reportLibraryFailure);
+    program->audio = library;
     program->player = new playback::Player(*program->audio);
     program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
+    // The real microphone passed through into the picked output, a chat's cable; none until the user picks one, since
+    // the picked output may as well be the speakers.
+    program->microphone = new playback::BoardMicrophone(*library, program->settingsFile,
+                                                        playback::MicrophoneSettings{true, std::nullopt});
     program->opener = new ShellAddressOpener;
 
     auto* const window = new MainWindow(windowEvents(*program));

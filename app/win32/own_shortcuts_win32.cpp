@@ -28,6 +28,16 @@ void askForButtonShortcut(Program& program, int button)
         setButtonShortcut(program, button, *combination);
 }
 
+void askForMuteShortcut(Program& program)
+{
+    const auto combination = askForKey(program, [&program] {
+        return askForShortcut(program.window->handle(), program.window->fonts(), hotkeys::kMuteMicrophoneDescription,
+                              [&program](const hotkeys::KeyCombination& c) { return muteShortcutRefusal(program, c); });
+    });
+    if (combination)
+        setMuteShortcut(program, *combination);
+}
+
 void tellElevatedFront(Program& program)
 {
     postToWindowThread(program.window->handle(), [&program] {

@@ -15,6 +15,9 @@ void tellElevatedFront(Program& program);
 // is stored in the settings file and bound at once.
 void askForButtonShortcut(Program& program, int button);
 
+// "静音快捷键…": the same for the microphone's mute, a global shortcut like a button's.
+void askForMuteShortcut(Program& program);
+
 // A program running as administrator came to the front for the first time in this run: a tray balloon says why the
 // keys may not reach the board there, what the board does about it and what the user can do. From any thread.
 void tellElevatedFront(Program& program);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "remote_control_win32.h"
 
+#include "board_microphone.h"
 #include "bus_names.h"
 #include "link_client.h"
 #include "program_win32.h"
@@ -96,6 +97,14 @@ remote::BoardRequests boardRequests(Program& program)
     requests.showWindow = [window] {
         if (IsWindow(window))
             showAndRaise(window);
+    };
+    requests.setMuted = [&program](bool muted) {
+        if (program.microphone)
+            program.microphone->setMuted(muted);
+    };
+    requests.toggleMuted = [&program] {
+        if (program.microphone)
+            program.microphone->toggleMuted();
     };
     requests.buttons = [&program] {
         std::vector<remote::ListedButton> buttons;

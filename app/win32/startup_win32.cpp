@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "startup_win32.h"
 
+#include "board_microphone.h"
 #include "board_startup.h"
 #include "button_menu_win32.h"
 #include "button_shortcuts.h"
@@ -9,6 +10,7 @@
 #include "file_problems.h"
 #include "gui_thread_win32.h"
 #include "ini_file.h"
+#include "microphone_levels_win32.h"
 #include "own_shortcuts_win32.h"
 #include "tray_menu_win32.h"
 #include "visibility_win32.h"
@@ -116,14 +118,34 @@ WindowEvents windowEvents(Program& program)
     return events;
 }
 
-std::vector<BoardMenuEntry> trayMenuEntries(Program& program)
+std::vector<TrayMenuItem> trayMenuItems(Program& program)
 {
     HWND window = program.window->handle();
-    BoardMenuActions actions;
-    actions.toggleWindow = [window] { toggleWindowVisible(window); };
-    actions.stop = [&program] { stopPlayback(program); };
-    actions.quit = [window] { PostMessageW(window, WM_CLOSE, 0, 0); };
-    return boardMenuEntries(actions);
+    TrayMenuHooks hooks;
+    hooks.toggleWindow = [window] { toggleWindowVisible(window); };
+    hooks.stop = [&program] { stopPlayback(program); };
+    hooks.quit = [window] { PostMessageW(window, WM_CLOSE, 0, 0); };
+    TrayMenuState state;
+    if (playback::BoardMicrophone* mic = program.microphone) {
+        state.ownMicrophone = false; // the picked output carries the voice
+        state.supported = mic->supported();
+        state.settings = mic->settings();
+        if (state.supported)
+            state.sources = mic->sources();
+        state.muteShortcut = hotkeys::combinationText(program.muteShortcut);
+        hooks.setSource = [mic](const std::optional<std::string>& source) { mic->setSource(source); };
+        hooks.setMuted = [mic](bool muted) { mic->setMuted(muted); };
+        hooks.showLevels = [&program, mic] {
+            const playback::MicrophoneSettings now = mic->settings();
+            showMicrophoneLevels(program.window->handle(), program.window->fonts(), now.voiceLevel, now.effectsLevel,
+                                 [mic](int voice, int effects) { mic->setLevels(voice, effects); });
+        };
+        if (program.shortcuts) {
+            hooks.askMuteShortcut = [&program] { askForMuteShortcut(program); };
+            hooks.clearMuteShortcut = [&program] { clearMuteShortcut(program); };
+        }
+    }
+    return app::trayMenuItems(state, hooks);
 }
 
 void onMainWindowReady(Program& program)
@@ -153,7 +175,7 @@ void onMainWindowReady(Program& program)
         tray.activated = [handle](TrayEvent) { toggleWindowVisible(handle); };
         tray.contextMenu = [&program](POINT at) {
             if (program.trayIcon)
-                showTrayMenu(program.trayIcon->messageWindow(), at, trayMenuEntries(program));
+                showTrayMenu(program.trayIcon->messageWindow(), at, trayMenuItems(program));
         };
         program.trayIcon = std::make_unique<TrayIcon>(std::move(tray));
     };

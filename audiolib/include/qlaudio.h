@@ -72,18 +72,22 @@ QLAUDIO_API int BASS_ChannelSetAttribute(QlStream handle, uint32_t attrib, float
 
 /* The board's microphone: a source named "qinglan-sfx-mic" ("青岚音效 麦克风") that chat and streaming programs can
    record, carrying the user's real microphone and every effect at the moment it plays. Only a PipeWire server can
-   carry it; it exists while a device is open and is switched on. The settings below are kept across device opens and
-   may be given before the first. A program loads these functions only where the library has them. */
+   carry it; it exists while a device is open and is switched on. On Windows, where no program makes a microphone
+   without a driver, the open output itself (a virtual cable that the chat records) carries the real microphone with
+   the effects, and nothing is captured while no real microphone is passed through or it is muted. The settings below
+   are kept across device opens and may be given before the first. A program loads these functions only where the
+   library has them. */
 
-/** 1 when the sound system in use can carry the board's microphone (a PipeWire server answers), else 0. */
+/** 1 when the sound system in use can carry the board's microphone (a PipeWire server answers, or Windows), else 0. */
 QLAUDIO_API int qlaudio_mic_supported(void);
-/** Makes (non-zero) or removes (0) the board's microphone; on unless switched off. */
+/** Makes (non-zero) or removes (0) the board's microphone; on unless switched off. Windows has nothing to make. */
 QLAUDIO_API void qlaudio_mic_set_enabled(int on);
 /** The real microphone passed through: NULL none (the effects only), "" the sound server's default source (never the
-    board's own), else a source's node name, followed by name while it comes and goes. */
+    board's own), else a source's node name (on Windows a capture endpoint's name), followed by name while it comes and
+    goes. */
 QLAUDIO_API void qlaudio_mic_set_source(const char* name);
-/** Levels of the passed-through voice and of the effects in the microphone (1 = as played; negative or NaN values
-    count as 0); muted non-zero silences the voice alone. */
+/** Levels of the passed-through voice and of the effects in the microphone (1 = as played, before the stream's volume;
+    negative or NaN values count as 0); muted non-zero silences the voice alone. */
 QLAUDIO_API void qlaudio_mic_set_levels(float voice, float effects, int muted);
 /** The sources the user can pass through, one "name<TAB>description" line each ending in a newline, UTF-8. Copies at
     most size - 1 bytes and a terminating zero into buffer (which may be NULL when size is 0) and returns the length

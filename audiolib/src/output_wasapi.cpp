@@ -11,6 +11,7 @@
 // Threads: the library's backend thread calls the Output methods; the device thread runs the stream; the notification
 // callbacks come on a thread of the system's and only set a flag and an event (they must not block, nor call back into
 // the endpoint objects there); wake() comes from any caller.
+#include "capture_wasapi.h"
 #include "endpoint_list.h"
 #include "output.h"
 
@@ -259,14 +260,17 @@ public:
         m_thread = std::thread([this, picked, periodFrames, render, user, &started] {
             deviceLoop(picked, periodFrames, render, user, started);
         });
-        if (ready.get())
+        if (ready.get()) {
+            m_voice.outputOpened(m_rate);
             return true;
+        }
         close();
         return false;
     }
 
     void close() override
     {
+        m_voice.outputClosed();
         if (m_thread.joinable()) {
             SetEvent(m_stop);
             m_thread.join();
@@ -285,6 +289,16 @@ public:
         if (m_idle.load())
             SetEvent(m_wake);
     }
+
+    // The real microphone passed through into this output (the chat's cable), never into the monitor.
+    bool carriesMicrophone() override { return true; }
+    void setMicrophone(const MicSettings& settings) override
+    {
+        m_voice.apply(settings);
+        if (m_voice.flowing()) // an idle output runs again: the voice must reach the cable
+            wake();
+    }
+    std::vector<RealSource> realSources() override { return m_voice.sources(); }
 
 private:
     // Any thread that reads the list: enumerates afresh when the system told of a change since the last time.
@@ -471,10 +485,17 @@ private:
             return true;
         stereo.resize(2 * static_cast<size_t>(frames));
         m_playsAtFill = m_plays.load();
-        const bool playing = render(user, stereo.data(), nullptr, frames); // no board microphone on Windows
-        writeMixFormat(stereo.data(), frames, stream.channels, stream.floatSamples, data);
+        // While the voice is passed through, this output is the cable: the effects at their own level, apart from the
+        // window's volume, with the voice; and it keeps running while nothing plays, for the voice.
+        const bool voice = m_voice.flowing();
+        if (voice)
+            m_cable.resize(2 * static_cast<size_t>(frames));
+        const bool playing = render(user, stereo.data(), voice ? m_cable.data() : nullptr, frames);
+        if (voice)
+            m_voice.mixInto(m_cable.data(), m_cable.data(), frames);
+        writeMixFormat(voice ? m_cable.data() : stereo.data(), frames, stream.channels, stream.floatSamples, data);
         stream.renderClient->ReleaseBuffer(frames, 0);
-        quietFrames = playing ? 0 : quietFrames + frames;
+        quietFrames = playing || voice ? 0 : quietFrames + frames;
         m_lastTaken = GetTickCount64();
         return true;
     }
@@ -607,6 +628,9 @@ private:
     ULONGLONG m_stalledUntil = 0;
     std::atomic<uint32_t> m_period{0};
     std::atomic<uint32_t> m_rate{0};
+
+    VoicePassthrough m_voice;
+    std::vector<float> m_cable; // device thread: the cable's mix while the voice is passed through
 };
 
 } // namespace

@@ -203,6 +203,16 @@ private slots:
                             QStringLiteral("[ ] 不混入麦克风")) +
                 QStringLiteral("\n[ ] 麦克风静音\n麦克风音量…\n-\n静音快捷键…\n~清除静音快捷键"));
 
+        // Windows: the picked output carries the voice, nothing of the board's own to switch; nothing passed until
+        // the user picks.
+        TrayMenuState cable = none;
+        cable.ownMicrophone = false;
+        QTest::newRow("picked output carries the voice")
+            << cable << true
+            << (sources.arg(QStringLiteral("[ ] 默认麦克风 | [ ] USB 耳机 | [ ] 内置麦克风"),
+                            QStringLiteral("[x] 不混入麦克风")) +
+                QStringLiteral("\n[ ] 麦克风静音\n麦克风音量…\n-\n静音快捷键…\n~清除静音快捷键"));
+
         TrayMenuState unsupported;
         unsupported.supported = false;
         QTest::newRow("no PipeWire")

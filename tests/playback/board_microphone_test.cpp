@@ -81,6 +81,7 @@ struct BadValueCase {
     const char* name;
     const char* section; // the whole [麦克风] section's lines
     MicrophoneSettings expected;
+    MicrophoneSettings defaults = {}; // the front end's: Windows passes no real microphone until one is picked
 };
 
 void PrintTo(const BadValueCase& c, std::ostream* os) { *os << c.name; }
@@ -92,6 +93,11 @@ const BadValueCase kBadValues[] = {
     {"PassthroughOffMeansNoRealMicrophone",
      "混入真实麦克风=0\r\n真实麦克风=builtin\r\n",
      {true, std::nullopt, 100, 100, false}},
+    {"NothingPassedThroughUntilChosenWhereThatIsTheDefault", "", {true, std::nullopt}, {true, std::nullopt}},
+    {"AChosenPassthroughIsKeptWhereNothingIsTheDefault",
+     "混入真实麦克风=1\r\n真实麦克风=\r\n静音=1\r\n",
+     {true, std::string(), 100, 100, true},
+     {true, std::nullopt}},
 };
 
 class MicrophoneSettingsValues : public testing::TestWithParam<BadValueCase> {};
@@ -102,7 +108,7 @@ TEST_P(MicrophoneSettingsValues, Read)
     TestDirectory dir;
     const fs::path file = dir / "配置.ini";
     std::ofstream(file, std::ios::binary) << playback::utf8ToGbk(std::string("[麦克风]\r\n") + c.section);
-    EXPECT_EQ(playback::readMicrophoneSettings(file), c.expected);
+    EXPECT_EQ(playback::readMicrophoneSettings(file, c.defaults), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(, MicrophoneSettingsValues, testing::ValuesIn(kBadValues),

@@ -100,6 +100,9 @@ const ActionCase kActions[] = {
     {"HelpOnWindowsLeavesOutTheLinuxActions", {"--help"}, {}, 0, "*"},
     {"Version", {"--version"}, {}, 0, "qinglan-sfx " QL_VERSION "\n"},
     {"MicrophoneIsTheLinuxBoards", {"--mic=on"}, {}, 2, "", "Linux board"},
+    {"Mute", {"--mute"}, {{Request::Mute, 0}}, 0, ""},
+    {"Unmute", {"--unmute"}, {{Request::Unmute, 0}}, 0, ""},
+    {"ToggleMute", {"--toggle-mute"}, {{Request::ToggleMute, 0}}, 0, ""},
     {"ShortcutsModeIsTheLinuxBoards", {"--shortcuts=x11"}, {}, 2, "", "Linux board"},
     {"UnknownOption", {"--bogus"}, {}, 2, "", "Unknown option 'bogus'"},
     {"TwoActions", {"--stop", "--show"}, {}, 2, "", "one action at a time"},
@@ -114,6 +117,7 @@ TEST(ActionOverLink, UsageNamesOnlyWhatTheWindowsBoardDoes)
     const std::string usage = run(board, {"--help"}).out;
     EXPECT_NE(usage.find("--play N|CAPTION"), std::string::npos);
     EXPECT_NE(usage.find("Exit status: 0 done, 1 no board"), std::string::npos);
+    EXPECT_NE(usage.find("--toggle-mute"), std::string::npos);
     for (const char* linuxOnly : {"--mic", "--register-shortcuts", "--shortcuts="})
         EXPECT_EQ(usage.find(linuxOnly), std::string::npos) << linuxOnly;
     // A bad argument prints the same usage after its reason.
