@@ -88,7 +88,7 @@ class OneBoardTest(unittest.TestCase):
                                      (["--play", "没有这个按钮"], 2, "No sound button has the caption"),
                                      (["--play"], 2, "Missing value"),
                                      (["--bogus"], 2, "Unknown option 'bogus'"),
-                                     (["--mute"], 2, "Linux board")):
+                                     (["--mic=on"], 2, "Linux board")):
             with self.subTest(args=args):
                 status, out, err = self.command(*args)
                 self.assertEqual((status, out), (expected, ""), err)
