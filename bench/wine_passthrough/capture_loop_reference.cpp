@@ -2,8 +2,8 @@
 // The reference for wine_passthrough: the least a WASAPI program does to pass the microphone through to an output.
 // The default capture endpoint and the render endpoint of the name given, both in shared mode at the engine's default
 // period, event driven, on one thread; what is captured is queued and written into the render buffer, which is kept one
-// engine period ahead (as the board keeps its own, so that a voice is not held up behind a full buffer), silence where
-// nothing is queued. No audio library, no levels, no mixing.
+// engine period ahead and fed with at most two periods of what was captured (as the board does, so that a voice is not
+// held up behind a full buffer or a backlog), silence where nothing is queued. No audio library, no levels, no mixing.
 //
 //   capture_loop_reference "Headset (USB) [2]"   prints "ready" once both streams run; runs until killed.
 #include <windows.h>
@@ -114,6 +114,10 @@ int wmain(int argc, wchar_t** argv)
                 queued.push_back(flags & AUDCLNT_BUFFERFLAGS_SILENT ? 0.0f : samples[i]);
             capture->ReleaseBuffer(frames);
         }
+        // No more than a period queued beyond what the next write takes: a backlog left by the start would delay
+        // every word after it.
+        while (queued.size() > 4 * static_cast<size_t>(ahead))
+            queued.pop_front();
         UINT32 padding = 0;
         BYTE* data = nullptr;
         if (FAILED(out->GetCurrentPadding(&padding)) || padding >= ahead)

@@ -101,6 +101,22 @@ def top_level_windows():
     return {line.split()[0] for line in tree.splitlines() if line.strip().startswith("0x") and is_viewable(line.split()[0])}
 
 
+def choose_in_tray_menu(test, icon, keys):
+    """Right click on the tray icon, then the item the keys lead to, as a user picks it with the keyboard ("Up" from
+    the bottom, "Down" from the top, "Right" into a submenu), and Return."""
+    time.sleep(0.7)
+    before = top_level_windows()
+    run("xdotool", "mousemove", str(icon[0]), str(icon[1]), "click", "3")
+    menus = []
+    test.assertTrue(wait_for(lambda: menus.extend(top_level_windows() - before) or menus, 5),
+                    "no menu opened on a right click")
+    time.sleep(0.3)
+    for key in [*keys, "Return"]:
+        key_press(key, 0.02)
+        time.sleep(0.1)
+    test.assertTrue(wait_for(lambda: not is_viewable(menus[0]), 5), "the menu stayed open")
+
+
 class ProgramConventionsTest(unittest.TestCase):
     def program(self):
         p = WineProgram()
@@ -139,34 +155,21 @@ class ProgramConventionsTest(unittest.TestCase):
         double_click()
         self.assertTrue(wait_for(shown, 5), "a double click shows the hidden window again")
 
-        def choose(item):
-            """Right click on the icon, then a click on the menu's item (1, 2 or 3) as a user picks it."""
-            time.sleep(0.7)
-            before = top_level_windows()
-            run("xdotool", "mousemove", str(x), str(y), "click", "3")
-            menus = []
-            self.assertTrue(wait_for(lambda: menus.extend(top_level_windows() - before) or menus, 5),
-                            "no menu opened on a right click")
-            info = run("xwininfo", "-id", menus[0]).stdout
-            left = int(info.split("Absolute upper-left X:")[1].split()[0])
-            top = int(info.split("Absolute upper-left Y:")[1].split()[0])
-            width = int(info.split("Width:")[1].split()[0])
-            height = int(info.split("Height:")[1].split()[0])
-            run("xdotool", "mousemove", str(left + width // 2), str(top + height * (2 * item - 1) // 6), "click", "1")
-            self.assertTrue(wait_for(lambda: not is_viewable(menus[0]), 5), "the menu stayed open")
-
-        choose(1)
+        # The board's own items are the menu's last three: 显示/隐藏窗口, 停止播放, 退出.
+        show_hide, stop, quit = ["Up"] * 3, ["Up"] * 2, ["Up"]
+        choose = lambda keys: choose_in_tray_menu(self, (x, y), keys)  # noqa: E731
+        choose(show_hide)
         self.assertTrue(wait_for(lambda: not shown(), 5), "显示/隐藏窗口 hides the shown window")
-        choose(1)
+        choose(show_hide)
         self.assertTrue(wait_for(shown, 5), "显示/隐藏窗口 shows the hidden window")
 
         p.click(BUTTON_1)  # a clip of 17 s
         self.assertGreater(Capture("sink1", 1).peak(), 1000, "the click is heard")
-        choose(2)
+        choose(stop)
         time.sleep(0.3)
         self.assertLess(Capture("sink1", 1).peak(), 100, "停止播放 stops the sound")
 
-        choose(3)
+        choose(quit)
         self.assertEqual(p.process.wait(timeout=20), 0, "退出 ends the board as its close box does")
         self.assertTrue(wait_for(lambda: not tray_icons(), 5), "the icon leaves the tray with the board")
 

@@ -19,13 +19,15 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import test_program  # noqa: E402
-from harness import SINKS, wait_for  # noqa: E402
+from harness import SINKS, key_press, wait_for  # noqa: E402
+from test_look import choose_in_tray_menu, tray_icons  # noqa: E402
 from test_microphone import (ABSENT_DB, EFFECT_HZ, SEGMENT, VOICE_HZ, FakeMicrophone, level_db,  # noqa: E402
                              loudest_db, record, stands_out_db)
-from test_program import WineProgram, run  # noqa: E402
+from test_program import WineProgram, focus_by_click, run  # noqa: E402
 
 CABLE = "sink2"
 PASSED = "混入真实麦克风=1\r\n真实麦克风=\r\n"
+MUTE_KEY = "ctrl+alt+m"
 
 
 def wine_captures():
@@ -50,7 +52,7 @@ class Passthrough(unittest.TestCase):
         cls.mic.unplug()
         shutil.rmtree(cls.folder, ignore_errors=True)
 
-    def start(self, section=None, program=None):
+    def start(self, section=None, program=None, shortcuts=""):
         """The board on the cable with the effect on button 1 and `section` as its [麦克风] lines (None: no section),
         or `program` started again with the settings it left."""
         p = program
@@ -62,6 +64,8 @@ class Passthrough(unittest.TestCase):
                         self.effect.replace("/", "\\").encode("gbk") + b"\r\n")
                 if section is not None:
                     f.write(("[麦克风]\r\n" + section).encode("gbk"))
+                if shortcuts:
+                    f.write(("[快捷键]\r\n" + shortcuts).encode("gbk"))
         p.start()
         time.sleep(1.0)  # the capture runs, and its first packets are through
         return p
@@ -87,12 +91,29 @@ class Passthrough(unittest.TestCase):
         with open(p.settings, "rb") as f:
             return f.read().decode("gbk")
 
-    def test_nothing_is_captured_until_a_microphone_is_picked(self):
-        p = self.start()
+    def test_nothing_is_captured_until_a_microphone_is_picked_in_the_tray_menu(self):
+        p = self.start(shortcuts="麦克风静音=Ctrl+Alt+M\r\n")
         got = self.levels(p)[CABLE]
         self.assertGreater(got["effect"], -20, "the effect is heard on the picked output")
         self.assertLess(got["voice stands out"], ABSENT_DB, "no voice on the picked output")
         self.assertEqual(wine_captures(), [], "nothing records the microphone")
+
+        # 混入的真实麦克风 ▸ 默认麦克风: the voice joins the effect.
+        self.assertTrue(wait_for(tray_icons, 15), "no icon docked in trayer")
+        icon = tray_icons()[0]
+        choose_in_tray_menu(self, icon, ["Down", "Right"])
+        self.assertTrue(wait_for(lambda: len(wine_captures()) == 1, 10), "the picked microphone is recorded")
+        self.assertGreater(self.levels(p)[CABLE]["voice stands out"], ABSENT_DB, "the voice is on the cable")
+        self.assertIn("混入真实麦克风=1", self.ini(p))
+
+        # 麦克风静音 in the menu, then the mute shortcut while the board has the keyboard.
+        choose_in_tray_menu(self, icon, ["Down", "Down"])
+        self.assertTrue(wait_for(lambda: wine_captures() == [], 5), "muted: nothing records the microphone")
+        self.assertIn("静音=1", self.ini(p))
+        focus_by_click(p.window[0])
+        key_press(MUTE_KEY)
+        self.assertTrue(wait_for(lambda: len(wine_captures()) == 1, 10), "the shortcut unmutes")
+        self.assertIn("静音=0", self.ini(p))
         self.assertEqual(p.close(), 0)
 
     def test_voice_with_the_effect_on_the_cable_mute_and_levels_kept_across_a_restart(self):
