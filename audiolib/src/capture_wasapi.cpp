@@ -28,6 +28,9 @@ constexpr size_t kScratchFrames = 4096;
 // the stream open and silent): it is opened afresh, and while its endpoint is away looked for again this often.
 constexpr DWORD kSilentMs = 500;
 constexpr DWORD kRetryMs = 1000;
+// How long after a capture stream opened the output's stall check still waits for Wine's driver to catch up.
+constexpr ULONGLONG kOpeningMs = 750;
+constexpr ULONGLONG kOpeningForGood = ~ULONGLONG{0} / 2;
 
 template <typename T> void release(T*& object)
 {
@@ -283,9 +286,11 @@ void VoicePassthrough::captureLoop(const std::string& picked, uint32_t rate)
     CaptureStream stream;
     bool stopping = false;
     while (!stopping) {
+        m_openingUntilMs = kOpeningForGood;
         IMMDevice* device = findEndpoint(enumerator, picked);
         const bool opened = device && stream.open(device, rate);
         release(device);
+        m_openingUntilMs = GetTickCount64() + kOpeningMs;
         if (!opened) {
             // Away (or refusing): looked for again when the system tells of a change, or after a while.
             const HANDLE waits[2] = {m_stop, m_changed};
@@ -313,6 +318,8 @@ void VoicePassthrough::captureLoop(const std::string& picked, uint32_t rate)
     watch->Release();
     release(enumerator);
 }
+
+bool VoicePassthrough::openingCapture() const { return GetTickCount64() < m_openingUntilMs.load(); }
 
 void VoicePassthrough::mixInto(float* cable, const float* effects, size_t frames)
 {

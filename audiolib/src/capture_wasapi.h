@@ -31,6 +31,9 @@ public:
 
     // Any thread: the output must run, and its mix is the cable's (while the voice is passed through and not muted).
     bool flowing() const { return m_flowing.load(); }
+    // Any thread: a capture stream is being opened, or was a moment ago. Wine's driver holds up every stream of the
+    // process meanwhile, which the output must not take for an endpoint that went away.
+    bool openingCapture() const;
     // Render thread: the picked output's mix while flowing: the effects before the window's volume at the effects
     // level, with the voice at its own level, held to full scale. `cable` gets `frames` interleaved stereo frames.
     void mixInto(float* cable, const float* effects, size_t frames);
@@ -52,6 +55,7 @@ private:
     void* m_changed; // event: capture endpoints came, went, or the default changed
 
     std::atomic<bool> m_flowing{false};
+    std::atomic<uint64_t> m_openingUntilMs{0}; // GetTickCount64 time
     std::atomic<float> m_voiceLevel{1.0f};
     std::atomic<float> m_effectsLevel{1.0f};
     std::atomic<uint32_t> m_cushion{0}; // frames: the capture's packet, so the two clocks' jitter cuts no holes

@@ -554,6 +554,8 @@ private:
                 WaitForMultipleObjects(stream.running() ? 4 : 3, waits, FALSE, stream.running() ? kStallMs : INFINITE);
             if (woken == WAIT_OBJECT_0)
                 break;
+            if (m_voice.openingCapture()) // under Wine that holds up this stream a while: not an endpoint gone
+                m_lastTaken = GetTickCount64();
             if (stream.running() && GetTickCount64() - m_lastTaken > kStallMs) {
                 // Playing into nothing: the default at once; this endpoint again once a while has passed, or when the
                 // system tells of a change.
@@ -589,6 +591,17 @@ private:
                 if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
                     m_idle = true;
                 continue;
+            }
+            if (m_voice.flowing() && !m_stalledId.empty() && GetTickCount64() >= m_stalledUntil) {
+                // A stream that carries a voice never idles, and so is never opened afresh on the pick: it goes back
+                // to the pick itself once the while has passed (never leaving the voice on the default, the speakers).
+                m_stalledId.clear();
+                if (endpointFor(picked) != stream.endpointId) {
+                    stream.close();
+                    if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
+                        m_idle = true;
+                    continue;
+                }
             }
             if (quietFrames >= uint64_t{kIdleSeconds} * m_rate) {
                 // Idle from here: a play that comes later sees m_idle and wakes this thread; one that came after the
