@@ -613,6 +613,10 @@ private:
 
 } // namespace
 
+// The first call loads Windows' audio stack into the process; under Wine it also starts the sound driver and connects
+// to the server, which on a busy machine takes more than the 2 s a later call is given.
+const std::chrono::milliseconds kFirstCallPatience{6000};
+
 // Never destroyed. A program may end with its output open (the board never frees the library): Windows then ends
 // the device thread before it runs this DLL's static destructors, and destroying a std::thread that was never joined
 // calls std::terminate, which made every such exit an abort with status 3.
