@@ -6,7 +6,8 @@
 // afresh. One device thread per open output owns the WASAPI stream: it plays the picked endpoint while it is there and
 // the default meanwhile (reopening on AUDCLNT_E_DEVICE_INVALIDATED, and going back to the pick when it returns), and
 // releases the stream after a few seconds in which nothing played, so that an idle board wakes neither itself, the
-// audio engine nor (on Windows) keeps the machine from sleeping; the next play opens it again.
+// audio engine nor (on Windows) keeps the machine from sleeping; the next play opens it again. (A stream only stopped
+// would start again sooner, but under Wine it keeps its driver's timer running: 2-3 % of a core while idle.)
 //
 // Threads: the library's backend thread calls the Output methods; the device thread runs the stream; the notification
 // callbacks come on a thread of the system's and only set a flag and an event (they must not block, nor call back into
@@ -175,13 +176,21 @@ struct Stream {
     UINT32 rate = 0;
     unsigned channels = 0;
     bool floatSamples = false;
+    bool started = false; // stopped for a moment while a play lets go of what the stream held queued
 
-    bool running() const { return client != nullptr; }
+    bool open() const { return client != nullptr; }
+    bool running() const { return started; }
 
-    void close()
+    void stop()
     {
         if (client)
             client->Stop();
+        started = false;
+    }
+
+    void close()
+    {
+        stop();
         release(renderClient);
         release(client);
         if (bufferEvent)
@@ -253,7 +262,6 @@ public:
             }
         }
         m_lost = false;
-        m_idle = false;
         ResetEvent(m_stop);
         std::promise<bool> started;
         auto ready = started.get_future();
@@ -283,19 +291,15 @@ public:
     uint32_t periodFrames() const override { return m_period; }
     uint32_t rate() const override { return m_rate; }
 
-    void wake() override
-    {
-        m_plays.fetch_add(1);
-        if (m_idle.load())
-            SetEvent(m_wake);
-    }
+    void wake() override { SetEvent(m_wake); }
 
     // The real microphone passed through into this output (the chat's cable), never into the monitor.
     bool carriesMicrophone() override { return true; }
     void setMicrophone(const MicSettings& settings) override
     {
+        const bool flowed = m_voice.flowing();
         m_voice.apply(settings);
-        if (m_voice.flowing()) // an idle output runs again: the voice must reach the cable
+        if (!flowed && m_voice.flowing()) // an idle output runs again: the voice must reach the cable
             wake();
     }
     std::vector<RealSource> realSources() override { return m_voice.sources(); }
@@ -484,7 +488,6 @@ private:
         if (FAILED(result) || frames == 0)
             return true;
         stereo.resize(2 * static_cast<size_t>(frames));
-        m_playsAtFill = m_plays.load();
         // While the voice is passed through, this output is the cable: the effects at their own level, apart from the
         // window's volume, with the voice; and it keeps running while nothing plays, for the voice.
         const bool voice = m_voice.flowing();
@@ -512,13 +515,21 @@ private:
             if (fallback == target || !openStream(fallback, m_rate, periodFrames, stream))
                 return false;
         }
+        return resumeStream(stream, render, user, stereo, quietFrames);
+    }
+
+    // Device thread: starts a made stream, the first period rendered before (a play that woke it is in that period).
+    // A stream stopped for a play is emptied first: what it held queued is not heard.
+    bool resumeStream(Stream& stream, RenderFn render, void* user, std::vector<float>& stereo, uint64_t& quietFrames)
+    {
         quietFrames = 0;
         m_lastTaken = GetTickCount64();
-        if (!fill(stream, render, user, stereo, quietFrames) || FAILED(stream.client->Start())) {
+        if (FAILED(stream.client->Reset()) || !fill(stream, render, user, stereo, quietFrames) ||
+            FAILED(stream.client->Start())) {
             stream.close();
             return false;
         }
-        m_idle = false;
+        stream.started = true;
         ResetEvent(m_wake); // a wake that came meanwhile is played by this stream
         return true;
     }
@@ -538,6 +549,7 @@ private:
             m_period = stream.periodFrames;
             m_lastTaken = GetTickCount64();
             ok = SUCCEEDED(stream.client->Start());
+            stream.started = ok;
         }
         started.set_value(ok);
         if (!ok) {
@@ -562,13 +574,16 @@ private:
                 m_stalledId = stream.endpointId;
                 m_stalledUntil = GetTickCount64() + kStalledRetryMs;
                 stream.close();
-                if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
-                    m_idle = true;
+                startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
                 continue;
             }
-            if (woken == WAIT_OBJECT_0 + 2 && !stream.running()) {
-                // A play while idle. Failing, it stays idle: the next play tries again.
-                startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
+            if (woken == WAIT_OBJECT_0 + 2) {
+                // A play. A running stream lets go of what it holds queued, so the new sound goes first: a play cuts
+                // the last sound off anyway, and under Wine a running stream lags one started afresh by a period or
+                // two. An idle one is opened again; failing, it stays idle and the next play tries again.
+                stream.stop();
+                if (!stream.open() || !resumeStream(stream, render, user, stereo, quietFrames))
+                    startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
                 continue;
             }
             if (woken == WAIT_OBJECT_0 + 1) {
@@ -576,8 +591,7 @@ private:
                 m_stalledId.clear();
                 if (stream.running() && endpointFor(picked) != stream.endpointId) {
                     stream.close();
-                    if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
-                        m_idle = true;
+                    startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
                 }
                 continue;
             }
@@ -588,8 +602,7 @@ private:
                 // format change), else the default, at once.
                 stream.close();
                 m_stale = true;
-                if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
-                    m_idle = true;
+                startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
                 continue;
             }
             if (m_voice.flowing() && !m_stalledId.empty() && GetTickCount64() >= m_stalledUntil) {
@@ -598,20 +611,12 @@ private:
                 m_stalledId.clear();
                 if (endpointFor(picked) != stream.endpointId) {
                     stream.close();
-                    if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
-                        m_idle = true;
+                    startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
                     continue;
                 }
             }
             if (quietFrames >= uint64_t{kIdleSeconds} * m_rate) {
-                // Idle from here: a play that comes later sees m_idle and wakes this thread; one that came after the
-                // last fill began, and saw the stream still running, is told by the play count.
-                m_idle = true;
-                if (m_plays.load() != m_playsAtFill) {
-                    m_idle = false;
-                    quietFrames = 0;
-                    continue;
-                }
+                // Idle from here. A play that came meanwhile left its wake set, and opens the stream again at once.
                 stream.close();
             }
         }
@@ -620,7 +625,7 @@ private:
             AvRevertMmThreadCharacteristics(task);
     }
 
-    // Events: m_stop (manual reset) ends the device thread; m_wake a play while idle; m_changed the endpoints.
+    // Events: m_stop (manual reset) ends the device thread; m_wake a play; m_changed the endpoints.
     HANDLE m_stop;
     HANDLE m_wake;
     HANDLE m_changed;
@@ -633,11 +638,8 @@ private:
 
     std::thread m_thread;
     std::atomic<bool> m_lost{false};
-    std::atomic<bool> m_idle{false};
-    std::atomic<uint64_t> m_plays{0};
-    uint64_t m_playsAtFill = 0; // device thread
-    ULONGLONG m_lastTaken = 0;  // device thread: when the engine last took frames
-    std::string m_stalledId;    // device thread: an endpoint that took nothing, until m_stalledUntil
+    ULONGLONG m_lastTaken = 0; // device thread: when the engine last took frames
+    std::string m_stalledId;   // device thread: an endpoint that took nothing, until m_stalledUntil
     ULONGLONG m_stalledUntil = 0;
     std::atomic<uint32_t> m_period{0};
     std::atomic<uint32_t> m_rate{0};
@@ -647,6 +649,10 @@ private:
 };
 
 } // namespace
+
+// The first call loads Windows' audio stack into the process; under Wine it also starts the sound driver and connects
+// to the server, which on a busy machine takes more than the 2 s a later call is given.
+const std::chrono::milliseconds kFirstCallPatience{6000};
 
 // Never destroyed. A program may end with its output open (the board never frees the library): Windows then ends
 // the device thread before it runs this DLL's static destructors, and destroying a std::thread that was never joined
