@@ -24,9 +24,10 @@ constexpr REFERENCE_TIME kCaptureBuffer = 200000; // 20 ms in 100 ns units: room
 // One second of stereo voice at most between the capture and the render thread; far more than is ever queued.
 constexpr size_t kFeedFrames = 192000;
 constexpr size_t kScratchFrames = 4096;
-// A capture stream that hands over nothing for this long captures nothing (under Wine a source that went away leaves
-// the stream open and silent): it is opened afresh, and while its endpoint is away looked for again this often.
-constexpr DWORD kSilentMs = 500;
+// A capture stream that hands over nothing for this long captures nothing (under Wine a source that went away may leave
+// the stream open and silent): it is opened afresh, and while its endpoint is away looked for again this often. Long
+// enough that a render stream restarted for a play, which holds Wine's driver up a moment, does not cut the voice.
+constexpr DWORD kSilentMs = 2000;
 constexpr DWORD kRetryMs = 1000;
 // How long after a capture stream opened the output's stall check still waits for Wine's driver to catch up.
 constexpr ULONGLONG kOpeningMs = 750;

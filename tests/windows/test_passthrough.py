@@ -99,11 +99,13 @@ class Passthrough(unittest.TestCase):
             self.mic.plug()
         run("pactl", "set-default-source", "fake-mic")
 
-    def voice_arrives(self, p, timeout=10):
-        """Whether the voice reaches the cable within the timeout: under Wine on a busy machine a capture takes a
-        while to start."""
-        return wait_for(lambda: self.levels(p, seconds=0.6, play=False)[CABLE]["voice stands out"] > ABSENT_DB,
-                        timeout)
+    def assert_voice_arrives(self, p, why, timeout=10):
+        """The voice reaches the cable within the timeout: under Wine on a busy machine a capture takes a while to
+        start."""
+        if wait_for(lambda: self.levels(p, seconds=0.6, play=False)[CABLE]["voice stands out"] > ABSENT_DB, timeout):
+            return
+        heard = self.levels(p, sinks=list(SINKS), seconds=0.6, play=False)
+        self.fail(f"{why}: recorded from {capture_sources()}, heard {heard}")
 
     def ini(self, p):
         with open(p.settings, "rb") as f:
@@ -121,7 +123,7 @@ class Passthrough(unittest.TestCase):
         icon = tray_icons()[0]
         choose_in_tray_menu(self, icon, ["Down", "Right"])
         self.assertTrue(wait_for(lambda: len(wine_captures()) == 1, 10), "the picked microphone is recorded")
-        self.assertTrue(self.voice_arrives(p), f"the voice from {capture_sources()} is on the cable")
+        self.assert_voice_arrives(p, "the voice on the cable")
         self.assertIn("混入真实麦克风=1", self.ini(p))
 
         # 麦克风静音 in the menu, then the mute shortcut while the board has the keyboard.
@@ -137,7 +139,7 @@ class Passthrough(unittest.TestCase):
     def test_voice_with_the_effect_on_the_cable_mute_and_levels_kept_across_a_restart(self):
         p = self.start(PASSED)
         self.assertTrue(wait_for(lambda: len(wine_captures()) == 1, 10), "the microphone is recorded once")
-        self.assertTrue(self.voice_arrives(p), f"the voice from {capture_sources()} is on the cable")
+        self.assert_voice_arrives(p, "the voice on the cable")
         reference = self.levels(p, (CABLE, "sink1"))
         cable, default = reference[CABLE], reference["sink1"]
         print(f"\n  dBFS          voice 440 Hz  effect 1 kHz\n  cable         {cable['voice']:12.1f}"
@@ -158,7 +160,7 @@ class Passthrough(unittest.TestCase):
         self.assertAlmostEqual(muted["effect"], cable["effect"], delta=1.5, msg="and leaves the effect")
         self.assertTrue(wait_for(lambda: wine_captures() == [], 5), "a muted microphone is not recorded at all")
         self.cli(p, "--toggle-mute")
-        self.assertTrue(self.voice_arrives(p), f"--toggle-mute brings it back from {capture_sources()}")
+        self.assert_voice_arrives(p, "--toggle-mute brings the voice back")
         self.cli(p, "--toggle-mute")
         self.assertIn("静音=1", self.ini(p))
         self.assertEqual(p.close(), 0)
