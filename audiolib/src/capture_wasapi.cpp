@@ -227,6 +227,9 @@ VoicePassthrough::VoicePassthrough()
     : m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_changed(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_voice(kFeedFrames), m_voiceScratch(2 * kScratchFrames)
 {
+    // Nothing is passed through until the program asks for it: a program that never does (an older board, a tool)
+    // records nothing and keeps its output idle.
+    m_settings.passthrough = false;
 }
 
 VoicePassthrough::~VoicePassthrough()
