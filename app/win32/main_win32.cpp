@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Windows program: the board in a plain Win32 window built from the window description.
 #include "audio_library_loader.h"
+#include "monitor_output.h"
 #include "button_sounds.h"
 #include "crash_report.h"
 #include "own_shortcuts_win32.h"
@@ -32,8 +33,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     static auto* const program = new Program;
     program->libraryFile = playback::libraryFilePath();
     program->settingsFile = playback::settingsFilePath();
-    program->audio = new playback::LoadedAudioLibrary(program->libraryFile, &reportLibraryFailure);
+    auto* const library = new playback::LoadedAudioLibrary(program->libraryFile, &reportLibraryFailure);
+    program->audio = library;
     program->player = new playback::Player(*program->audio);
+    program->monitor = new playback::MonitorOutput(*library, *library, program->settingsFile);
     program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
     program->opener = new ShellAddressOpener;
 

@@ -9,6 +9,7 @@
 #include "file_problems.h"
 #include "gui_thread_win32.h"
 #include "ini_file.h"
+#include "monitor_output.h"
 #include "own_shortcuts_win32.h"
 #include "tray_menu_win32.h"
 #include "visibility_win32.h"
@@ -116,14 +117,23 @@ WindowEvents windowEvents(Program& program)
     return events;
 }
 
-std::vector<BoardMenuEntry> trayMenuEntries(Program& program)
+std::vector<TrayMenuItem> trayMenu(Program& program)
 {
     HWND window = program.window->handle();
-    BoardMenuActions actions;
-    actions.toggleWindow = [window] { toggleWindowVisible(window); };
-    actions.stop = [&program] { stopPlayback(program); };
-    actions.quit = [window] { PostMessageW(window, WM_CLOSE, 0, 0); };
-    return boardMenuEntries(actions);
+    TrayMenuState state;
+    state.hasMicrophone = false;
+    TrayMenuHooks hooks;
+    hooks.toggleWindow = [window] { toggleWindowVisible(window); };
+    hooks.stop = [&program] { stopPlayback(program); };
+    hooks.quit = [window] { PostMessageW(window, WM_CLOSE, 0, 0); };
+    if (program.monitor) {
+        state.hasMonitor = true;
+        state.monitor = program.monitor->name();
+        state.monitorState = program.monitor->state();
+        state.outputs = playback::listOutputNames(*program.audio);
+        hooks.setMonitor = [monitor = program.monitor](const std::string& output) { monitor->pick(output); };
+    }
+    return trayMenuItems(state, hooks);
 }
 
 void onMainWindowReady(Program& program)
@@ -153,7 +163,7 @@ void onMainWindowReady(Program& program)
         tray.activated = [handle](TrayEvent) { toggleWindowVisible(handle); };
         tray.contextMenu = [&program](POINT at) {
             if (program.trayIcon)
-                showTrayMenu(program.trayIcon->messageWindow(), at, trayMenuEntries(program));
+                showTrayMenu(program.trayIcon->messageWindow(), at, trayMenu(program));
         };
         program.trayIcon = std::make_unique<TrayIcon>(std::move(tray));
     };

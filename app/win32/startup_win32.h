@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "board_tray_menu.h"
+#include "tray_menu.h"
 #include "button_menu_model.h"
 #include "main_window_win32.h"
 #include "program_win32.h"
@@ -17,8 +17,9 @@ ButtonMenuHooks buttonMenuHooks(Program& program);
 // list, the links, the visibility toggle, the pointer over the bare surface, the close request and the window's end.
 WindowEvents windowEvents(Program& program);
 
-// The tray icon's menu: 显示/隐藏窗口, 停止播放, 退出 (退出 closes the window as its close box does).
-std::vector<BoardMenuEntry> trayMenuEntries(Program& program);
+// The tray icon's menu as it stands now: 监听输出 ▸, then 显示/隐藏窗口, 停止播放, 退出 (退出 closes the window as its
+// close box does).
+std::vector<TrayMenuItem> trayMenu(Program& program);
 
 // The start-up sequence, run once the window and its controls exist and before the message loop starts.
 void onMainWindowReady(Program& program);

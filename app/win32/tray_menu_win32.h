@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "board_tray_menu.h"
+#include "tray_menu.h"
 
 #include <windows.h>
 
@@ -11,7 +11,9 @@ namespace app::win32 {
 
 // The tray icon's menu at a point of the screen, as Windows wants a notification icon's menu shown: its owner made
 // the foreground window first, so a click elsewhere closes it, and a message posted after it, so it opens again the
-// next time. An entry without an action is greyed. The chosen entry runs once the menu has closed. GUI thread.
-void showTrayMenu(HWND owner, POINT at, const std::vector<BoardMenuEntry>& entries);
+// next time. Items mirror the core's model (tray_menu.h): a toggle is checked, an item without an action is greyed,
+// and a submenu's tooltip, which a Windows menu cannot show, is its last line, greyed. The chosen item runs once the
+// menu has closed. GUI thread.
+void showTrayMenu(HWND owner, POINT at, const std::vector<TrayMenuItem>& items);
 
 } // namespace app::win32

@@ -12,7 +12,9 @@
 // callbacks come on a thread of the system's and only set a flag and an event (they must not block, nor call back into
 // the endpoint objects there); wake() comes from any caller.
 #include "endpoint_list.h"
+#include "monitor_wasapi.h"
 #include "output.h"
+#include "wasapi_common.h"
 
 #include <windows.h>
 
@@ -35,42 +37,12 @@ namespace {
 // PKEY_Device_FriendlyName: "Speakers (USB Headset)" on Windows, the sound server's description under Wine.
 constexpr PROPERTYKEY kFriendlyName = {{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}},
                                        14};
-// KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, without linking ksuser for one GUID.
-constexpr GUID kFloatSubFormat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
-constexpr REFERENCE_TIME kHundredNsPerSecond = 10000000;
 // How long the stream keeps running after the last sound ended, as on Linux.
 constexpr uint32_t kIdleSeconds = 3;
 // A started stream the engine takes nothing from for this long plays into nothing (under Wine an endpoint that went
 // away still opens, and is never told gone): the default takes over, and the endpoint is tried again after a while.
 constexpr ULONGLONG kStallMs = 250;
 constexpr ULONGLONG kStalledRetryMs = 4000;
-
-template <typename T> void release(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
-std::string toUtf8(const wchar_t* text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string utf8(static_cast<size_t>(size - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
-
-std::wstring toWide(const std::string& utf8)
-{
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    if (size <= 1)
-        return {};
-    std::wstring wide(static_cast<size_t>(size - 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
-    return wide;
-}
 
 std::string idOf(IMMDevice* device)
 {
@@ -80,40 +52,6 @@ std::string idOf(IMMDevice* device)
     std::string utf8 = toUtf8(id);
     CoTaskMemFree(id);
     return utf8;
-}
-
-// Every thread that calls in (the backend thread, the device thread) joins the multithreaded apartment once.
-void joinApartment()
-{
-    thread_local const HRESULT joined = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    (void)joined;
-}
-
-bool isFloatFormat(const WAVEFORMATEX& format)
-{
-    if (format.wFormatTag == WAVE_FORMAT_IEEE_FLOAT)
-        return true;
-    if (format.wFormatTag != WAVE_FORMAT_EXTENSIBLE)
-        return false;
-    // The sub-format GUIDs of the plain formats begin with the format's tag.
-    const auto& extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format);
-    return extensible.SubFormat.Data1 == WAVE_FORMAT_IEEE_FLOAT;
-}
-
-// Left and right go to the first two channels of the engine's format, the others stay silent.
-void writeMixFormat(const float* stereo, UINT32 frames, unsigned channels, bool floatSamples, BYTE* out)
-{
-    for (UINT32 f = 0; f < frames; ++f) {
-        const float left = stereo[2 * f];
-        const float right = stereo[2 * f + 1];
-        for (unsigned c = 0; c < channels; ++c) {
-            const float value = channels == 1 ? 0.5f * (left + right) : c == 0 ? left : c == 1 ? right : 0.0f;
-            if (floatSamples)
-                reinterpret_cast<float*>(out)[f * channels + c] = value;
-            else
-                reinterpret_cast<int16_t*>(out)[f * channels + c] = static_cast<int16_t>(value * 32767.0f);
-        }
-    }
 }
 
 // Told by the system whenever render endpoints change. Only marks the list stale and signals the device thread.
@@ -194,7 +132,7 @@ class WasapiOutput final : public Output {
 public:
     WasapiOutput()
         : m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-          m_changed(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+          m_changed(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_monitor([this] { return monitorEndpoint(); })
     {
     }
 
@@ -250,6 +188,7 @@ public:
                     return false;
                 picked = entry->id;
             }
+            m_pickedId = picked;
         }
         m_lost = false;
         m_idle = false;
@@ -259,14 +198,17 @@ public:
         m_thread = std::thread([this, picked, periodFrames, render, user, &started] {
             deviceLoop(picked, periodFrames, render, user, started);
         });
-        if (ready.get())
+        if (ready.get()) {
+            m_monitor.start(m_rate, m_period);
             return true;
+        }
         close();
         return false;
     }
 
     void close() override
     {
+        m_monitor.stop();
         if (m_thread.joinable()) {
             SetEvent(m_stop);
             m_thread.join();
@@ -284,7 +226,34 @@ public:
         m_plays.fetch_add(1);
         if (m_idle.load())
             SetEvent(m_wake);
+        m_monitor.wake();
     }
+
+    void setMonitor(const std::string& name, const std::string& id) override
+    {
+        {
+            std::lock_guard lock(m_listMutex);
+            m_monitorName = name;
+            m_monitorId = id;
+        }
+        m_monitor.recheck(true);
+    }
+
+    MonitorState monitorState() override
+    {
+        bool onOutput = false;
+        const std::string target = monitorEndpoint(&onOutput);
+        {
+            std::lock_guard lock(m_listMutex);
+            if (m_monitorName.empty() && m_monitorId.empty())
+                return MonitorState::None;
+        }
+        if (onOutput)
+            return MonitorState::Playing; // the effects play there already
+        return !target.empty() && m_monitor.healthy() ? MonitorState::Playing : MonitorState::Missing;
+    }
+
+    void refreshMonitor() override { m_monitor.recheck(false); }
 
 private:
     // Any thread that reads the list: enumerates afresh when the system told of a change since the last time.
@@ -337,6 +306,31 @@ private:
             release(properties);
         }
         return name;
+    }
+
+    // Any thread. The endpoint the monitor plays on now: the one with the chosen ID, else the one listed under the
+    // chosen name, while it is there and is not where the output plays (onOutput then tells so).
+    std::string monitorEndpoint(bool* onOutput = nullptr)
+    {
+        refreshEndpoints();
+        std::lock_guard lock(m_listMutex);
+        const EndpointList::Entry* chosen = nullptr;
+        for (int i = 0; i < m_endpoints.count() && !chosen && !m_monitorId.empty(); ++i) {
+            if (m_endpoints.at(i)->id == m_monitorId)
+                chosen = m_endpoints.at(i);
+        }
+        for (int i = 0; i < m_endpoints.count() && !chosen && !m_monitorName.empty(); ++i) {
+            if (m_endpoints.at(i)->present && m_endpoints.at(i)->name == m_monitorName)
+                chosen = m_endpoints.at(i);
+        }
+        if (!chosen || !chosen->present)
+            return {};
+        if (chosen->id == endpointToPlayOn(m_endpoints, m_pickedId)) {
+            if (onOutput)
+                *onOutput = true;
+            return {};
+        }
+        return chosen->id;
     }
 
     // Device thread, once the open has returned: registering takes Wine a while, which the first open need not wait
@@ -472,6 +466,7 @@ private:
         stereo.resize(2 * static_cast<size_t>(frames));
         m_playsAtFill = m_plays.load();
         const bool playing = render(user, stereo.data(), nullptr, frames); // no board microphone on Windows
+        m_monitor.feed(stereo.data(), frames);
         writeMixFormat(stereo.data(), frames, stream.channels, stream.floatSamples, data);
         stream.renderClient->ReleaseBuffer(frames, 0);
         quietFrames = playing ? 0 : quietFrames + frames;
@@ -607,6 +602,12 @@ private:
     ULONGLONG m_stalledUntil = 0;
     std::atomic<uint32_t> m_period{0};
     std::atomic<uint32_t> m_rate{0};
+
+    // The monitor (monitor_wasapi.h); its choice and the output's pick are read under m_listMutex.
+    std::string m_pickedId;
+    std::string m_monitorName;
+    std::string m_monitorId;
+    WasapiMonitor m_monitor;
 };
 
 } // namespace
