@@ -74,6 +74,9 @@ class ProgramFileTest(unittest.TestCase):
         self.assertTrue(all("--bit-depth=32" in line for line in images), images)
 
 
+MENU_ROW, MENU_BORDER = 20, 3  # Wine's popup menu metrics, in pixels
+
+
 def tray_icons():
     """Centres of the icons docked in trayer (Wine's icon windows belong to its explorer.exe)."""
     return docked_icons(marker='("explorer.exe"')
@@ -140,7 +143,8 @@ class ProgramConventionsTest(unittest.TestCase):
         self.assertTrue(wait_for(shown, 5), "a double click shows the hidden window again")
 
         def choose(item):
-            """Right click on the icon, then a click on the menu's item (1, 2 or 3) as a user picks it."""
+            """Right click on the icon, then a click on the board's item (1, 2 or 3: the menu's last three rows) as a
+            user picks it."""
             time.sleep(0.7)
             before = top_level_windows()
             run("xdotool", "mousemove", str(x), str(y), "click", "3")
@@ -152,7 +156,8 @@ class ProgramConventionsTest(unittest.TestCase):
             top = int(info.split("Absolute upper-left Y:")[1].split()[0])
             width = int(info.split("Width:")[1].split()[0])
             height = int(info.split("Height:")[1].split()[0])
-            run("xdotool", "mousemove", str(left + width // 2), str(top + height * (2 * item - 1) // 6), "click", "1")
+            row = top + height - MENU_BORDER - (3 - item) * MENU_ROW - MENU_ROW // 2
+            run("xdotool", "mousemove", str(left + width // 2), str(row), "click", "1")
             self.assertTrue(wait_for(lambda: not is_viewable(menus[0]), 5), "the menu stayed open")
 
         choose(1)

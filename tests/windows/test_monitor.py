@@ -5,7 +5,7 @@
 own) too; the monitor unplugged leaves the effects on the pick alone and never moves to the default output; plugged
 back it plays again; the choice made in the tray menu is kept in 配置.ini and used after a restart.
 
-usage: test_monitor.py PROGRAM_EXE
+usage: test_monitor.py PROGRAM_EXE LIST_DEVICES_EXE
 """
 import os
 import sys
@@ -15,14 +15,17 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import test_program  # noqa: E402
 from harness import (STOP_BUTTON, Capture, create_null_sink, destroy_sink, docked_icons, loud,  # noqa: E402
-                     node_id, wait_for)
+                     node_id, read_bytes, wait_for)
 from test_program import BUTTON_1, WineProgram, is_viewable, run  # noqa: E402
+
+LIST_DEVICES = ""
 
 MONITOR = "Speakers_Test"
 SINKS = ("sink1", "sink2", "speakers_test")  # sink1: the default
 BOTH = {"sink1": False, "sink2": True, "speakers_test": True}
 IDLE = 3.6  # the outputs let go of their endpoints after 3 s of silence
 RETRY = 4.5  # a monitor that failed is tried again after 4 s
+MENU_ROW, MENU_SEPARATOR, MENU_BORDER = 20, 9, 3  # Wine's popup menu metrics, in pixels
 
 
 def heard_on(p):
@@ -50,7 +53,8 @@ class MonitorTest(unittest.TestCase):
         if not os.environ.get("PULSE_SERVER"):
             self.skipTest("PULSE_SERVER is not set: this test needs the PipeWire of tools/test-services.sh")
         run("pactl", "set-default-sink", "sink1")
-        create_null_sink("speakers_test", MONITOR)
+        if node_id("speakers_test") is None:
+            create_null_sink("speakers_test", MONITOR)
         self.addCleanup(destroy_sink, "speakers_test")
         self.board = WineProgram()
         self.addCleanup(self.board.stop)
@@ -72,7 +76,44 @@ class MonitorTest(unittest.TestCase):
         self.assertEqual(heard_on(p), BOTH, "plugged back")
         self.assertEqual(p.close(), 0)
 
+    def test_tray_menu_pick_kept_after_a_restart(self):
+        outputs = [line.split("\t") for line in run("wine", LIST_DEVICES).stdout.splitlines()]
+        p = self.board.start()
+        self.assertEqual(heard_on(p), {"sink1": False, "sink2": True, "speakers_test": False}, "no monitor yet")
+        self.pick_in_tray_menu([name for _, _, name, _ in outputs].index(MONITOR))
+        self.assertEqual(heard_on(p), BOTH, "picked in the tray menu")
+        self.assertEqual(p.close(), 0)
+        stored = read_bytes(self.board.settings)
+        endpoint = next(driver for _, _, name, driver in outputs if name == MONITOR).strip()
+        self.assertIn("[监听]\r\n通道名称=".encode("gbk") + f"{MONITOR}\r\n".encode(), stored)
+        self.assertIn("通道ID=".encode("gbk") + f"{endpoint}\r\n".encode(), stored)
+
+        p.start()
+        self.assertEqual(heard_on(p), BOTH, "after a restart")
+        self.assertEqual(p.close(), 0)
+        self.assertEqual(read_bytes(self.board.settings), stored)
+
+    def pick_in_tray_menu(self, position):
+        """Right click on the tray icon, 监听输出 ▸, then the output listed at position, as a user picks it."""
+        icons = []
+        self.assertTrue(wait_for(lambda: icons.extend(docked_icons(marker='("explorer.exe"')) or icons, 15),
+                        "no icon docked in trayer")
+        before = top_level_windows()
+        run("xdotool", "mousemove", str(icons[0][0]), str(icons[0][1]), "click", "3")
+        menus = []
+        self.assertTrue(wait_for(lambda: menus.extend(top_level_windows() - before) or menus, 5), "no menu opened")
+        left, top, width, _ = geometry(menus[0])
+        run("xdotool", "mousemove", str(left + width // 2), str(top + MENU_BORDER + MENU_ROW // 2), "click", "1")
+        submenus = []
+        self.assertTrue(wait_for(lambda: submenus.extend(top_level_windows() - before - set(menus)) or submenus, 5),
+                        "监听输出 opened no submenu")
+        left, top, width, _ = geometry(submenus[0])
+        # 不监听, a separator, then the outputs in the library's order.
+        row = top + MENU_BORDER + MENU_ROW + MENU_SEPARATOR + position * MENU_ROW + MENU_ROW // 2
+        run("xdotool", "mousemove", str(left + width // 2), str(row), "click", "1")
+        self.assertTrue(wait_for(lambda: not is_viewable(menus[0]), 5), "the menu stayed open")
+
 
 if __name__ == "__main__":
-    test_program.PROGRAM = sys.argv[1]
-    unittest.main(argv=sys.argv[:1])
+    test_program.PROGRAM, LIST_DEVICES = sys.argv[1:3]
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:])
