@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The monitor's stream and thread. The output hands every period it renders to the feed; this thread takes it from
-// there into the monitor's endpoint, keeping about one of its periods queued, so both start the same sound within a
-// period or two of each other (the two endpoints run on clocks of their own, which the feed absorbs).
+// The monitor's stream and thread. The output hands every period it renders to the feed and signals this thread, which
+// writes it into the monitor's endpoint at once: both endpoints then hold the same frames about as far ahead, so the
+// same sound starts on both in the same period. The two endpoints may run on clocks of their own: what the monitor
+// holds beyond the output's lead is dropped (its clock runs slower), and where it runs dry the engine plays silence
+// until the next period comes (its clock runs faster).
 #include "monitor_wasapi.h"
 
 #include "wasapi_common.h"
@@ -18,8 +20,8 @@ namespace qlaudio {
 namespace {
 
 constexpr size_t kFeedFrames = 16384;
-// The monitor's delay behind the output stays under this many periods; more is dropped.
-constexpr size_t kBacklogPeriods = 3;
+// The monitor holds at most this many of the output's periods ahead (the output holds about one); more is dropped.
+constexpr size_t kLeadPeriods = 2;
 // The output is taken for idle when it rendered nothing for this long (a play that woke it waits as long for it).
 constexpr ULONGLONG kOutputQuietMs = 500;
 // As the output's own: a stream the engine takes nothing from for this long plays into nothing.
@@ -35,6 +37,7 @@ struct WasapiMonitor::Stream {
     HANDLE bufferEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     std::string endpointId;
     UINT32 bufferFrames = 0;
+    UINT32 padding = 0; // after the latest write
     UINT32 periodFrames = 0;
     unsigned channels = 0;
     bool floatSamples = false;
@@ -57,7 +60,8 @@ struct WasapiMonitor::Stream {
 
 WasapiMonitor::WasapiMonitor(FindEndpoint find)
     : m_find(std::move(find)), m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_feed(kFeedFrames)
+      m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_fed(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      m_feed(kFeedFrames)
 {
 }
 
@@ -66,13 +70,14 @@ WasapiMonitor::~WasapiMonitor()
     stop();
     CloseHandle(m_stop);
     CloseHandle(m_wake);
+    CloseHandle(m_fed);
 }
 
-void WasapiMonitor::start(uint32_t rate, uint32_t periodFrames)
+void WasapiMonitor::start(uint32_t rate, uint32_t periodFrames, uint32_t outputPeriod)
 {
     stop();
     ResetEvent(m_stop);
-    m_outputPeriod = periodFrames;
+    m_outputPeriod = outputPeriod;
     m_fedAt = GetTickCount64();
     m_thread = std::thread([this, rate, periodFrames] { run(rate, periodFrames); });
 }
@@ -89,10 +94,12 @@ void WasapiMonitor::stop()
 void WasapiMonitor::feed(const float* stereo, size_t frames)
 {
     m_fedAt.store(GetTickCount64(), std::memory_order_relaxed);
-    if (m_feeding.load())
+    if (m_feeding.load()) {
         m_feed.write(stereo, frames);
-    else if (m_wantsSignal.exchange(false))
+        SetEvent(m_fed);
+    } else if (m_wantsSignal.exchange(false)) {
         SetEvent(m_wake);
+    }
 }
 
 void WasapiMonitor::wake()
@@ -163,22 +170,37 @@ bool WasapiMonitor::open(const std::string& endpointId, uint32_t rate, uint32_t 
     return ok;
 }
 
-// Tops the endpoint up to one of its periods ahead from the feed (silence while the feed is dry).
-void WasapiMonitor::fill(Stream& stream, std::vector<float>& stereo)
+// Writes what the output rendered since the last time, keeping at most kLeadPeriods ahead (the newest frames). False
+// when the endpoint went away.
+bool WasapiMonitor::pump(Stream& stream, std::vector<float>& stereo)
 {
     UINT32 padding = 0;
+    const HRESULT result = stream.client->GetCurrentPadding(&padding);
+    // Invalidated: unplugged, disabled, or its format changed. Under Wine a client of an endpoint that went away
+    // initialises and then answers AUDCLNT_E_NOT_INITIALIZED.
+    if (FAILED(result))
+        return false;
+    // The engine took frames: it plays. One that keeps what it was given plays into nothing (run()).
+    if (padding < stream.padding) {
+        m_takenAt = GetTickCount64();
+        m_failed = false;
+    } else if (padding == 0) {
+        m_takenAt = GetTickCount64(); // nothing held, nothing to take
+    }
+    const size_t lead = kLeadPeriods * std::max<size_t>(m_outputPeriod, stream.periodFrames);
+    const size_t room = std::min<size_t>(stream.bufferFrames, lead) - std::min<size_t>(padding, lead);
+    m_feed.read(nullptr, 0, 0, room); // the older frames beyond the lead go
+    const UINT32 frames = static_cast<UINT32>(std::min(m_feed.queued(), room));
     BYTE* data = nullptr;
-    if (FAILED(stream.client->GetCurrentPadding(&padding)) || padding >= stream.periodFrames)
-        return;
-    const UINT32 frames = stream.periodFrames - padding;
-    if (FAILED(stream.renderClient->GetBuffer(frames, &data)))
-        return;
-    stereo.resize(2 * static_cast<size_t>(frames));
-    const size_t period = std::max<size_t>(m_outputPeriod, stream.periodFrames);
-    m_feed.read(stereo.data(), frames, period, kBacklogPeriods * period);
-    writeMixFormat(stereo.data(), frames, stream.channels, stream.floatSamples, data);
-    stream.renderClient->ReleaseBuffer(frames, 0);
-    m_takenAt = GetTickCount64();
+    if (frames > 0 && SUCCEEDED(stream.renderClient->GetBuffer(frames, &data))) {
+        stereo.resize(2 * static_cast<size_t>(frames));
+        m_feed.read(stereo.data(), frames, 0, room);
+        writeMixFormat(stereo.data(), frames, stream.channels, stream.floatSamples, data);
+        stream.renderClient->ReleaseBuffer(frames, 0);
+        padding += frames;
+    }
+    stream.padding = padding;
+    return true;
 }
 
 void WasapiMonitor::run(uint32_t rate, uint32_t periodFrames)
@@ -205,14 +227,14 @@ void WasapiMonitor::run(uint32_t rate, uint32_t periodFrames)
             target = m_find();
         if (stream.running() && (!outputRuns || (look && target != stream.endpointId)))
             letGo(false);
-        else if (stream.running() && now - m_takenAt > kStallMs)
+        else if (stream.running() && stream.padding > 0 && now - m_takenAt > kStallMs)
             letGo(true); // playing into nothing, or gone: tried again later, never another endpoint in its place
         if (!stream.running() && outputRuns && look && !target.empty() && now >= m_retryAt) {
             m_feed.clear(); // what the output rendered while nothing read it is old
             m_feeding = true;
             m_takenAt = now;
             if (open(target, rate, periodFrames, stream)) {
-                fill(stream, stereo);
+                pump(stream, stereo);
                 if (FAILED(stream.client->Start()))
                     stream.close();
             }
@@ -220,10 +242,10 @@ void WasapiMonitor::run(uint32_t rate, uint32_t periodFrames)
                 letGo(true);
         }
 
-        const HANDLE waits[3] = {m_stop, m_wake, stream.bufferEvent};
+        const HANDLE waits[4] = {m_stop, m_wake, m_fed, stream.bufferEvent};
         DWORD woken = 0;
         if (stream.running()) {
-            woken = WaitForMultipleObjects(3, waits, FALSE, static_cast<DWORD>(kStallMs));
+            woken = WaitForMultipleObjects(4, waits, FALSE, static_cast<DWORD>(kStallMs));
         } else if (outputRuns) {
             // The output plays and the monitor does not: its next try, or a look whether it came back.
             const ULONGLONG later = GetTickCount64();
@@ -237,16 +259,11 @@ void WasapiMonitor::run(uint32_t rate, uint32_t periodFrames)
         }
         if (woken == WAIT_OBJECT_0)
             break;
-        look = woken != WAIT_OBJECT_0 + 2;
-        if (!look) {
-            UINT32 padding = 0;
-            const HRESULT result = stream.client->GetCurrentPadding(&padding);
-            if (result == AUDCLNT_E_DEVICE_INVALIDATED) {
+        look = woken != WAIT_OBJECT_0 + 2 && woken != WAIT_OBJECT_0 + 3;
+        if (!look && stream.running()) {
+            if (!pump(stream, stereo)) {
                 letGo(true);
                 look = true;
-            } else if (SUCCEEDED(result) && padding < stream.periodFrames) {
-                fill(stream, stereo);
-                m_failed = false; // the engine takes what it is given
             }
         }
     }

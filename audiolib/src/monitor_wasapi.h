@@ -30,8 +30,10 @@ public:
     WasapiMonitor(const WasapiMonitor&) = delete;
     WasapiMonitor& operator=(const WasapiMonitor&) = delete;
 
-    // With the output's open and close: the thread runs while the output is open. rate is the mix's.
-    void start(uint32_t rate, uint32_t periodFrames);
+    // With the output's open and close: the thread runs while the output is open. rate is the mix's; the monitor asks
+    // for the buffer the output asked for (periodFrames), so the engine gives both the same latency; outputPeriod is
+    // what the output's engine granted, the frames the output renders ahead.
+    void start(uint32_t rate, uint32_t periodFrames, uint32_t outputPeriod);
     void stop();
     // The output's device thread, for every period it renders. Never blocks.
     void feed(const float* stereo, size_t frames);
@@ -47,11 +49,12 @@ private:
     struct Stream;
     void run(uint32_t rate, uint32_t periodFrames);
     bool open(const std::string& endpointId, uint32_t rate, uint32_t periodFrames, Stream& stream);
-    void fill(Stream& stream, std::vector<float>& stereo);
+    bool pump(Stream& stream, std::vector<float>& stereo);
 
     const FindEndpoint m_find;
     HANDLE m_stop;
     HANDLE m_wake;
+    HANDLE m_fed; // the output rendered a period into the feed
     std::thread m_thread;
     MonitorFeed m_feed;
     uint32_t m_outputPeriod = 0;

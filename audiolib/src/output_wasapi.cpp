@@ -199,7 +199,7 @@ public:
             deviceLoop(picked, periodFrames, render, user, started);
         });
         if (ready.get()) {
-            m_monitor.start(m_rate, m_period);
+            m_monitor.start(m_rate, periodFrames, m_period);
             return true;
         }
         close();

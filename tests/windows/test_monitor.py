@@ -3,9 +3,10 @@
 """The monitor output in the Windows program under Wine, as a streamer uses it: the effects go to the picked output
 (the chat's cable, here "Headset (USB) [2]") and are heard on the monitor ("Speakers_Test", a null sink of the test's
 own) too; the monitor unplugged leaves the effects on the pick alone and never moves to the default output; plugged
-back it plays again; the choice made in the tray menu is kept in 配置.ini and used after a restart.
+back it plays again; the choice made in the tray menu is kept in 配置.ini and used after a restart; the library tells
+the monitor's state as the menu asks it.
 
-usage: test_monitor.py PROGRAM_EXE LIST_DEVICES_EXE
+usage: test_monitor.py PROGRAM_EXE LIST_DEVICES_EXE PLAY_REQUESTS_EXE
 """
 import os
 import sys
@@ -16,9 +17,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import test_program  # noqa: E402
 from harness import (STOP_BUTTON, Capture, create_null_sink, destroy_sink, docked_icons, loud,  # noqa: E402
                      node_id, read_bytes, wait_for)
+from test_output_follow import Player, square_wave  # noqa: E402
 from test_program import BUTTON_1, WineProgram, is_viewable, run  # noqa: E402
 
-LIST_DEVICES = ""
+LIST_DEVICES = PLAY_REQUESTS = ""
+STATES = ("monitor 0", "monitor 1", "monitor 2")  # QLAUDIO_MONITOR_NONE, _PLAYING, _MISSING
 
 MONITOR = "Speakers_Test"
 SINKS = ("sink1", "sink2", "speakers_test")  # sink1: the default
@@ -93,6 +96,30 @@ class MonitorTest(unittest.TestCase):
         self.assertEqual(p.close(), 0)
         self.assertEqual(read_bytes(self.board.settings), stored)
 
+    def test_library_tells_the_monitor_state(self):
+        sound = os.path.join(self.board.folder, "tone.wav")
+        square_wave(sound, 8.0)
+        player = Player(PLAY_REQUESTS, "Headset (USB) [2]", sound)
+        self.addCleanup(player.close)
+        self.assertTrue(player.ready.startswith("ready"), player.ready)
+
+        def state_while_playing(request="q"):
+            player.ask("p", ("played",))
+            time.sleep(0.8)  # an endpoint that takes nothing is let go of after 250 ms
+            state = player.ask(request, STATES)[1]
+            player.stop()
+            return state
+
+        self.assertEqual(player.ask(f"m {MONITOR}", STATES)[1], "monitor 1")
+        self.assertEqual(state_while_playing(), "monitor 1")
+        time.sleep(IDLE)
+        destroy_sink("speakers_test")
+        self.assertEqual(state_while_playing(), "monitor 2", "unplugged")
+        create_null_sink("speakers_test", MONITOR)
+        time.sleep(RETRY)
+        self.assertEqual(state_while_playing(), "monitor 1", "plugged back")
+        self.assertEqual(player.ask("m", STATES)[1], "monitor 0")
+
     def pick_in_tray_menu(self, position):
         """Right click on the tray icon, 监听输出 ▸, then the output listed at position, as a user picks it."""
         icons = []
@@ -115,5 +142,5 @@ class MonitorTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    test_program.PROGRAM, LIST_DEVICES = sys.argv[1:3]
-    unittest.main(argv=sys.argv[:1] + sys.argv[3:])
+    test_program.PROGRAM, LIST_DEVICES, PLAY_REQUESTS = sys.argv[1:4]
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:])
