@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The Windows program: the board in a plain Win32 window built from the window description.
 #include "audio_library_loader.h"
-#include "monitor_output.h"
 #include "button_sounds.h"
 #include "crash_report.h"
+#include "monitor_output.h"
 #include "own_shortcuts_win32.h"
 #include "player.h"
 #include "program_files.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "tray_menu.h"
 #include "button_menu_model.h"
 #include "main_window_win32.h"
 #include "program_win32.h"
+#include "tray_menu.h"
 
 #include <string>
 

@@ -154,8 +154,8 @@ bool WasapiMonitor::open(const std::string& endpointId, uint32_t rate, uint32_t 
          SUCCEEDED(stream.client->SetEventHandle(stream.bufferEvent)) &&
          SUCCEEDED(stream.client->GetBufferSize(&stream.bufferFrames)) &&
          SUCCEEDED(stream.client->GetDevicePeriod(&enginePeriod, nullptr)) &&
-         SUCCEEDED(stream.client->GetService(__uuidof(IAudioRenderClient),
-                                             reinterpret_cast<void**>(&stream.renderClient)));
+         SUCCEEDED(
+             stream.client->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&stream.renderClient)));
     if (ok) {
         stream.endpointId = endpointId;
         stream.channels = format->nChannels;

@@ -58,10 +58,10 @@ private:
     std::thread m_thread;
     MonitorFeed m_feed;
     uint32_t m_outputPeriod = 0;
-    std::atomic<bool> m_feeding{false};   // the feed is read: the output writes into it
+    std::atomic<bool> m_feeding{false};     // the feed is read: the output writes into it
     std::atomic<bool> m_wantsSignal{false}; // the thread waits for the output to run
-    std::atomic<ULONGLONG> m_fedAt{0};    // when the output last rendered
-    std::atomic<ULONGLONG> m_wokenAt{0};  // when a play last asked for the output
+    std::atomic<ULONGLONG> m_fedAt{0};      // when the output last rendered
+    std::atomic<ULONGLONG> m_wokenAt{0};    // when a play last asked for the output
     std::atomic<bool> m_failed{false};
     std::atomic<ULONGLONG> m_retryAt{0}; // no new try before this
     ULONGLONG m_takenAt = 0;             // monitor thread: when its engine last took frames

@@ -35,11 +35,13 @@ def settings(effect, monitor, picked="通道=2"):
     return text.encode("gbk")
 
 
-def skew(p, plays, rng, folder, command=None):
-    """Plays the effect `plays` times and returns the monitor's onsets minus the picked output's."""
-    def play():
-        subprocess.run(command or [p.exe, "--play", "1"], env=getattr(p, "env", None), check=True,
-                       capture_output=True, timeout=30)
+def skew(p, plays, rng, folder, play=None):
+    """Plays the effect `plays` times (by default `--play 1` to the running board) and returns the monitor's onsets
+    minus the picked output's."""
+    def ask_board():
+        subprocess.run([p.exe, "--play", "1"], env=p.env, check=True, capture_output=True, timeout=30)
+
+    play = play or ask_board
 
     play()  # the output runs from here on
     recorder = TwoPortRecorder(f"{PICKED}:monitor_FL", f"{MONITOR}:monitor_FL", folder)
@@ -62,10 +64,30 @@ def wine_row(exe, effect, plays, rng, folder):
             f.write(settings("Z:" + effect.replace("/", "\\"), True, "通道名称=Headset (USB) [2]"))
         p.start()
         time.sleep(1.0)
+        def ask_board():
+            subprocess.run(["wine", p.exe, "--play", "1"], check=True, capture_output=True, timeout=30)
+
         print(f"{'board under Wine, monitor output (two WASAPI streams)':60s} " +
-              skew(p, plays, rng, folder, ["wine", p.exe, "--play", "1"]), flush=True)
+              skew(p, plays, rng, folder, ask_board), flush=True)
     finally:
         p.stop()
+
+    # The peer beside the program: one thread writing both endpoints in the same pass.
+    peer = subprocess.Popen(["wine", os.path.join(os.path.dirname(exe), "wasapi_two_outputs.exe"), "Headset (USB) [2]",
+                             "Loopback Three"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        assert peer.stdout.readline().startswith("ready"), "wasapi_two_outputs did not start"
+
+        def ask_peer():
+            peer.stdin.write("p\n")
+            peer.stdin.flush()
+            peer.stdout.readline()
+
+        print(f"{'(peer) under Wine, one thread writing both endpoints':60s} " +
+              skew(None, plays, rng, folder, ask_peer), flush=True)
+    finally:
+        peer.stdin.close()
+        peer.wait(timeout=30)
 
 
 def main():

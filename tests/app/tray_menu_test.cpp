@@ -306,7 +306,8 @@ private slots:
         TrayMenuHooks hooks = recording.all();
         hooks.toggleWindow = [&recording] { recording.calls << QStringLiteral("toggle"); };
         const std::vector<TrayMenuItem> items = trayMenuItems(state, hooks);
-        QCOMPARE(render(items), QStringLiteral("> 监听输出 {[ ] 不监听 | - | [x] Speakers}\n-\n显示/隐藏窗口\n停止播放\n退出"));
+        QCOMPARE(render(items),
+                 QStringLiteral("> 监听输出 {[ ] 不监听 | - | [x] Speakers}\n-\n显示/隐藏窗口\n停止播放\n退出"));
         items.at(items.size() - 3).run(); // 显示/隐藏窗口
         QCOMPARE(recording.calls, QStringList{QStringLiteral("toggle")});
     }

@@ -89,6 +89,6 @@ uint32_t qlaudio_monitor_state(void)
     if (!g_monitor[0])
         return QLAUDIO_MONITOR_NONE;
     return strcmp(g_monitor, "Unplugged") == 0 && !g_monitorIdentified ? QLAUDIO_MONITOR_MISSING
-                                                                         : QLAUDIO_MONITOR_PLAYING;
+                                                                       : QLAUDIO_MONITOR_PLAYING;
 }
 #endif
