@@ -117,6 +117,12 @@ void WasapiMonitor::recheck(bool chosenAgain)
     SetEvent(m_wake);
 }
 
+void WasapiMonitor::endpointsChanged()
+{
+    m_retryAt = 0;
+    SetEvent(m_wake);
+}
+
 bool WasapiMonitor::open(const std::string& endpointId, uint32_t rate, uint32_t periodFrames, Stream& stream)
 {
     IMMDeviceEnumerator* enumerator = nullptr;

@@ -39,9 +39,11 @@ public:
     void feed(const float* stereo, size_t frames);
     // A play was asked for (any thread): the monitor opens beside the output at once.
     void wake();
-    // The choice or the endpoints changed (any thread): looked at again, without making the monitor run. A new
-    // choice is tried at once.
+    // The choice changed (any thread): looked at again, without making the monitor run; a new choice is tried at once.
     void recheck(bool chosenAgain);
+    // The system told of endpoints that came or went (its notification thread; never blocks): a chosen one that came
+    // back is tried at once.
+    void endpointsChanged();
     // False once the chosen endpoint failed or took nothing, until it plays again.
     bool healthy() const { return !m_failed.load(); }
 

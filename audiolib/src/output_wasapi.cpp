@@ -54,10 +54,13 @@ std::string idOf(IMMDevice* device)
     return utf8;
 }
 
-// Told by the system whenever render endpoints change. Only marks the list stale and signals the device thread.
+// Told by the system whenever render endpoints change. Only marks the list stale and signals the device threads.
 class EndpointWatch final : public IMMNotificationClient {
 public:
-    EndpointWatch(std::atomic<bool>& stale, HANDLE changed) : m_stale(stale), m_changed(changed) {}
+    EndpointWatch(std::atomic<bool>& stale, HANDLE changed, WasapiMonitor& monitor)
+        : m_stale(stale), m_changed(changed), m_monitor(monitor)
+    {
+    }
 
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
     ULONG STDMETHODCALLTYPE Release() override
@@ -93,12 +96,14 @@ private:
     {
         m_stale.store(true);
         SetEvent(m_changed);
+        m_monitor.endpointsChanged();
         return S_OK;
     }
 
     std::atomic<ULONG> m_references{1};
     std::atomic<bool>& m_stale;
     HANDLE m_changed;
+    WasapiMonitor& m_monitor;
 };
 
 // One WASAPI stream on one endpoint, owned by the device thread.
@@ -340,7 +345,7 @@ private:
         std::lock_guard lock(m_listMutex);
         if (m_watch || !m_enumerator)
             return;
-        m_watch = new EndpointWatch(m_stale, m_changed);
+        m_watch = new EndpointWatch(m_stale, m_changed, m_monitor);
         m_enumerator->RegisterEndpointNotificationCallback(m_watch);
         m_stale = true; // what changed before the watch began
     }

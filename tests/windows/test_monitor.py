@@ -118,6 +118,7 @@ class MonitorTest(unittest.TestCase):
         create_null_sink("speakers_test", MONITOR)
         time.sleep(RETRY)
         self.assertEqual(state_while_playing(), "monitor 1", "plugged back")
+        self.assertEqual(player.ask("m Headset (USB) [2]", STATES)[1], "monitor 1", "the pick itself: it plays there")
         self.assertEqual(player.ask("m", STATES)[1], "monitor 0")
 
     def pick_in_tray_menu(self, position):
