@@ -10,15 +10,19 @@ import unittest
 
 from faults_support import (E2ETest, assert_not_crashed, close_quickly, settings_bytes,
                             sink_heard)
-from harness import sound_button_centre
+from harness import sound_button_centre, wait_for
 from test_devices import pick_device
 
 LIBRARY = os.environ.get("QL_AUDIOLIB_FILE", "")
 
 
-def library_bytes():
-    with open(LIBRARY, "rb") as f:
+def read_bytes(path):
+    with open(path, "rb") as f:
         return f.read()
+
+
+def library_bytes():
+    return read_bytes(LIBRARY)
 
 
 def loaded_extent(image):
@@ -68,8 +72,8 @@ class LibraryFile(E2ETest):
                 if b"qlaudio_live_streams\0" in whole[:length]:
                     # Still recognisably ours (its export table made it in): rewritten, as an older build's is.
                     p.start()
-                    with open(p.library, "rb") as f:
-                        self.assertEqual(f.read(), whole)
+                    # The window shows first; the file is rewritten as start-up goes on.
+                    self.assertTrue(wait_for(lambda: read_bytes(p.library) == whole, timeout=10), "rewritten whole")
                 else:
                     self.assert_fails_naming(p)
 
