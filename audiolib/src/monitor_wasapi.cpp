@@ -237,6 +237,7 @@ void WasapiMonitor::run(uint32_t rate, uint32_t periodFrames)
             letGo(true); // playing into nothing, or gone: tried again later, never another endpoint in its place
         if (!stream.running() && outputRuns && look && !target.empty() && now >= m_retryAt) {
             m_feed.clear(); // what the output rendered while nothing read it is old
+            m_cutAt = 0;
             m_feeding = true;
             m_takenAt = now;
             if (open(target, rate, periodFrames, stream)) {
@@ -267,6 +268,16 @@ void WasapiMonitor::run(uint32_t rate, uint32_t periodFrames)
             break;
         look = woken != WAIT_OBJECT_0 + 2 && woken != WAIT_OBJECT_0 + 3;
         if (!look && stream.running()) {
+            if (const uint64_t cut = m_cutAt.exchange(0)) {
+                // As the output: what the stream holds queued goes, and the new sound comes first.
+                stream.client->Stop();
+                stream.client->Reset();
+                stream.padding = 0;
+                m_feed.dropUntil(cut - 1);
+                m_takenAt = GetTickCount64();
+                pump(stream, stereo);
+                stream.client->Start();
+            }
             if (!pump(stream, stereo)) {
                 letGo(true);
                 look = true;

@@ -39,6 +39,9 @@ public:
     void feed(const float* stereo, size_t frames);
     // A play was asked for (any thread): the monitor opens beside the output at once.
     void wake();
+    // The output's device thread, when its stream lets go of what it held queued so that a new sound goes first, before
+    // it renders that sound: the monitor's stream does the same.
+    void restarted() { m_cutAt.store(m_feed.written() + 1); }
     // The choice changed (any thread): looked at again, without making the monitor run; a new choice is tried at once.
     void recheck(bool chosenAgain);
     // The system told of endpoints that came or went (its notification thread; never blocks): a chosen one that came
@@ -65,6 +68,7 @@ private:
     std::atomic<ULONGLONG> m_fedAt{0};      // when the output last rendered
     std::atomic<ULONGLONG> m_wokenAt{0};    // when a play last asked for the output
     std::atomic<bool> m_failed{false};
+    std::atomic<uint64_t> m_cutAt{0};    // 1 + the feed's position where the output restarted; 0 for none
     std::atomic<ULONGLONG> m_retryAt{0}; // no new try before this
     ULONGLONG m_takenAt = 0;             // monitor thread: when its engine last took frames
 };

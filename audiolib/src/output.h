@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,6 +69,8 @@ Output& systemOutput();
 Output& chooseOutput();
 Output& sdlOutput();
 Output& pipewireOutput();
+// How long a caller waits for the library's first call into the sound system, which loads the system's driver.
+extern const std::chrono::milliseconds kFirstCallPatience;
 // True when a PipeWire server answers (the connection is kept for pipewireOutput()).
 bool pipewireServerAnswers();
 

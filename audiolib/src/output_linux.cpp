@@ -6,6 +6,9 @@
 
 namespace qlaudio {
 
+// As long as any later call: connecting to the sound server is quick, or it does not answer at all.
+const std::chrono::milliseconds kFirstCallPatience{2000};
+
 Output& chooseOutput()
 {
     const char* forced = std::getenv("QLAUDIO_OUTPUT");

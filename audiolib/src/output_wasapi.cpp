@@ -6,7 +6,8 @@
 // afresh. One device thread per open output owns the WASAPI stream: it plays the picked endpoint while it is there and
 // the default meanwhile (reopening on AUDCLNT_E_DEVICE_INVALIDATED, and going back to the pick when it returns), and
 // releases the stream after a few seconds in which nothing played, so that an idle board wakes neither itself, the
-// audio engine nor (on Windows) keeps the machine from sleeping; the next play opens it again.
+// audio engine nor (on Windows) keeps the machine from sleeping; the next play opens it again. (A stream only stopped
+// would start again sooner, but under Wine it keeps its driver's timer running: 2-3 % of a core while idle.)
 //
 // Threads: the library's backend thread calls the Output methods; the device thread runs the stream; the notification
 // callbacks come on a thread of the system's and only set a flag and an event (they must not block, nor call back into
@@ -117,13 +118,21 @@ struct Stream {
     UINT32 rate = 0;
     unsigned channels = 0;
     bool floatSamples = false;
+    bool started = false; // stopped for a moment while a play lets go of what the stream held queued
 
-    bool running() const { return client != nullptr; }
+    bool open() const { return client != nullptr; }
+    bool running() const { return started; }
 
-    void close()
+    void stop()
     {
         if (client)
             client->Stop();
+        started = false;
+    }
+
+    void close()
+    {
+        stop();
         release(renderClient);
         release(client);
         if (bufferEvent)
@@ -196,7 +205,6 @@ public:
             m_pickedId = picked;
         }
         m_lost = false;
-        m_idle = false;
         ResetEvent(m_stop);
         std::promise<bool> started;
         auto ready = started.get_future();
@@ -228,9 +236,7 @@ public:
 
     void wake() override
     {
-        m_plays.fetch_add(1);
-        if (m_idle.load())
-            SetEvent(m_wake);
+        SetEvent(m_wake);
         m_monitor.wake();
     }
 
@@ -469,7 +475,6 @@ private:
         if (FAILED(result) || frames == 0)
             return true;
         stereo.resize(2 * static_cast<size_t>(frames));
-        m_playsAtFill = m_plays.load();
         const bool playing = render(user, stereo.data(), nullptr, frames); // no board microphone on Windows
         m_monitor.feed(stereo.data(), frames);
         writeMixFormat(stereo.data(), frames, stream.channels, stream.floatSamples, data);
@@ -491,13 +496,22 @@ private:
             if (fallback == target || !openStream(fallback, m_rate, periodFrames, stream))
                 return false;
         }
+        return resumeStream(stream, render, user, stereo, quietFrames);
+    }
+
+    // Device thread: starts a made stream, the first period rendered before (a play that woke it is in that period).
+    // A stream stopped for a play is emptied first: what it held queued is not heard.
+    bool resumeStream(Stream& stream, RenderFn render, void* user, std::vector<float>& stereo, uint64_t& quietFrames)
+    {
         quietFrames = 0;
         m_lastTaken = GetTickCount64();
-        if (!fill(stream, render, user, stereo, quietFrames) || FAILED(stream.client->Start())) {
+        m_monitor.restarted();
+        if (FAILED(stream.client->Reset()) || !fill(stream, render, user, stereo, quietFrames) ||
+            FAILED(stream.client->Start())) {
             stream.close();
             return false;
         }
-        m_idle = false;
+        stream.started = true;
         ResetEvent(m_wake); // a wake that came meanwhile is played by this stream
         return true;
     }
@@ -517,6 +531,7 @@ private:
             m_period = stream.periodFrames;
             m_lastTaken = GetTickCount64();
             ok = SUCCEEDED(stream.client->Start());
+            stream.started = ok;
         }
         started.set_value(ok);
         if (!ok) {
@@ -539,13 +554,16 @@ private:
                 m_stalledId = stream.endpointId;
                 m_stalledUntil = GetTickCount64() + kStalledRetryMs;
                 stream.close();
-                if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
-                    m_idle = true;
+                startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
                 continue;
             }
-            if (woken == WAIT_OBJECT_0 + 2 && !stream.running()) {
-                // A play while idle. Failing, it stays idle: the next play tries again.
-                startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
+            if (woken == WAIT_OBJECT_0 + 2) {
+                // A play. A running stream lets go of what it holds queued, so the new sound goes first: a play cuts
+                // the last sound off anyway, and under Wine a running stream lags one started afresh by a period or
+                // two. An idle one is opened again; failing, it stays idle and the next play tries again.
+                stream.stop();
+                if (!stream.open() || !resumeStream(stream, render, user, stereo, quietFrames))
+                    startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
                 continue;
             }
             if (woken == WAIT_OBJECT_0 + 1) {
@@ -553,8 +571,7 @@ private:
                 m_stalledId.clear();
                 if (stream.running() && endpointFor(picked) != stream.endpointId) {
                     stream.close();
-                    if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
-                        m_idle = true;
+                    startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
                 }
                 continue;
             }
@@ -565,19 +582,11 @@ private:
                 // format change), else the default, at once.
                 stream.close();
                 m_stale = true;
-                if (!startStream(picked, periodFrames, render, user, stream, stereo, quietFrames))
-                    m_idle = true;
+                startStream(picked, periodFrames, render, user, stream, stereo, quietFrames);
                 continue;
             }
             if (quietFrames >= uint64_t{kIdleSeconds} * m_rate) {
-                // Idle from here: a play that comes later sees m_idle and wakes this thread; one that came after the
-                // last fill began, and saw the stream still running, is told by the play count.
-                m_idle = true;
-                if (m_plays.load() != m_playsAtFill) {
-                    m_idle = false;
-                    quietFrames = 0;
-                    continue;
-                }
+                // Idle from here. A play that came meanwhile left its wake set, and opens the stream again at once.
                 stream.close();
             }
         }
@@ -586,7 +595,7 @@ private:
             AvRevertMmThreadCharacteristics(task);
     }
 
-    // Events: m_stop (manual reset) ends the device thread; m_wake a play while idle; m_changed the endpoints.
+    // Events: m_stop (manual reset) ends the device thread; m_wake a play; m_changed the endpoints.
     HANDLE m_stop;
     HANDLE m_wake;
     HANDLE m_changed;
@@ -599,11 +608,8 @@ private:
 
     std::thread m_thread;
     std::atomic<bool> m_lost{false};
-    std::atomic<bool> m_idle{false};
-    std::atomic<uint64_t> m_plays{0};
-    uint64_t m_playsAtFill = 0; // device thread
-    ULONGLONG m_lastTaken = 0;  // device thread: when the engine last took frames
-    std::string m_stalledId;    // device thread: an endpoint that took nothing, until m_stalledUntil
+    ULONGLONG m_lastTaken = 0; // device thread: when the engine last took frames
+    std::string m_stalledId;   // device thread: an endpoint that took nothing, until m_stalledUntil
     ULONGLONG m_stalledUntil = 0;
     std::atomic<uint32_t> m_period{0};
     std::atomic<uint32_t> m_rate{0};
@@ -616,6 +622,10 @@ private:
 };
 
 } // namespace
+
+// The first call loads Windows' audio stack into the process; under Wine it also starts the sound driver and connects
+// to the server, which on a busy machine takes more than the 2 s a later call is given.
+const std::chrono::milliseconds kFirstCallPatience{6000};
 
 // Never destroyed. A program may end with its output open (the board never frees the library): Windows then ends
 // the device thread before it runs this DLL's static destructors, and destroying a std::thread that was never joined

@@ -66,7 +66,8 @@ struct Library {
     uint64_t openGeneration = 0; // moves on whenever the waiting open is given up
     std::deque<std::shared_ptr<BackendJob>> queue;
     bool backendStarted = false;
-    bool backendStalled = false; // a caller gave up waiting; cleared once the queue runs empty
+    bool backendStalled = false;  // a caller gave up waiting; cleared once the queue runs empty
+    bool backendAnswered = false; // a job has finished: the sound system's driver is loaded
     std::condition_variable wake;
     std::condition_variable done;
     uint32_t openDelayMsForTest = 0;
@@ -154,6 +155,7 @@ void backendLoop(Library& l)
         lock.lock();
         l.queue.pop_front();
         job->finished = true;
+        l.backendAnswered = true;
         if (l.queue.empty())
             l.backendStalled = false;
         l.done.notify_all();
@@ -175,10 +177,12 @@ std::shared_ptr<BackendJob> queueJob(Library& l, std::function<void(BackendJob&)
     return job;
 }
 
-// Waits (without holding the lock meanwhile) for the job up to kBackendLimit; false when it has not finished.
+// Waits (without holding the lock meanwhile) for the job up to kBackendLimit (kFirstCallPatience until the sound system
+// first answered); false when it has not finished.
 bool waitFor(Library& l, std::unique_lock<std::mutex>& lock, const BackendJob& job)
 {
-    if (!l.done.wait_for(lock, kBackendLimit, [&] { return job.finished; })) {
+    const auto limit = l.backendAnswered ? std::chrono::milliseconds(kBackendLimit) : kFirstCallPatience;
+    if (!l.done.wait_for(lock, limit, [&] { return job.finished; })) {
         l.backendStalled = true;
         return false;
     }

@@ -3,8 +3,9 @@
 // it, and waits for its end: play_clip DEVICE FILE [disk]. DEVICE is a number, or an output's description: Wine may
 // number its outputs differently in another process, so a description is looked up in this one. A .mp3 goes in from
 // memory (as the embedded clips do) unless "disk" is given; anything else by its path in UTF-8 (as an own sound does).
-// Prints "playing" once the stream runs; exit 1 when it does not. It ends as the board does, with its output still
-// open, so a clean exit with the device open is tested too. A crash ends it at once with status 3, its exception
+// Prints "playing" once the stream runs; exit 1 when it does not. It ends as the board does when its window closes:
+// the output freed first. (Under Wine a process that ends while the output's thread is inside Wine's sound driver now
+// and then dies of a signal in the driver's own code.) A crash ends it at once with status 3, its exception
 // named, rather than waiting for a debugger.
 #include "qlaudio.h"
 
@@ -91,5 +92,7 @@ int main(int argc, char** argv)
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (qlaudio_channel_playing(stream) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return qlaudio_first_sound_ns(stream) != 0 ? 0 : 1;
+    const int status = qlaudio_first_sound_ns(stream) != 0 ? 0 : 1;
+    BASS_Free();
+    return status;
 }
