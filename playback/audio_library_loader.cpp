@@ -185,9 +185,9 @@ std::vector<RealSource> LoadedAudioLibrary::micSources()
     return sources;
 }
 
-void LoadedAudioLibrary::monitorSet(const std::string& name)
+void LoadedAudioLibrary::monitorSet(const std::string& name, const std::string& id)
 {
-    QL_AUDIO_CALL_OPTIONAL(void(), qlaudio_monitor_set, name.c_str());
+    QL_AUDIO_CALL_OPTIONAL(void(), qlaudio_monitor_set, name.c_str(), id.c_str());
 }
 
 MonitorState LoadedAudioLibrary::monitorState()

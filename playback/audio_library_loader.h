@@ -41,7 +41,7 @@ public:
     void micSetLevels(float voice, float effects, bool muted) override;
     std::vector<RealSource> micSources() override;
     // Optional too: a library without them has no monitor.
-    void monitorSet(const std::string& name) override;
+    void monitorSet(const std::string& name, const std::string& id) override;
     MonitorState monitorState() override;
 
 private:

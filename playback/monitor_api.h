@@ -13,8 +13,9 @@ enum class MonitorState { None, Playing, Missing };
 class MonitorApi {
 public:
     virtual ~MonitorApi() = default;
-    // The output listed under name (empty: none) also plays every effect.
-    virtual void monitorSet(const std::string& name) = 0;
+    // The output listed under name (empty: none) also plays every effect; id, where the library gives the outputs'
+    // IDs, is the chosen one's and wins over the name (empty: none known).
+    virtual void monitorSet(const std::string& name, const std::string& id) = 0;
     virtual MonitorState monitorState() = 0;
 };
 

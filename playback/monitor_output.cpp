@@ -7,8 +7,23 @@
 
 namespace playback {
 
-MonitorOutput::MonitorOutput(MonitorApi& api, std::filesystem::path settingsFile)
-    : m_api(api), m_settingsFile(std::move(settingsFile))
+namespace {
+
+// The ID of the first output listed under name, where the library gives IDs; else empty.
+std::string idOfOutputNamed(AudioApi& audio, const std::string& name)
+{
+    QlDeviceInfo info{};
+    for (int device = 1; device <= kMaxListedDevice && !name.empty(); ++device) {
+        if (audio.getDeviceInfo(static_cast<std::uint32_t>(device), &info) && info.name && name == info.name)
+            return (info.flags & QLAUDIO_DEVICE_ID) && info.driver ? info.driver : "";
+    }
+    return {};
+}
+
+} // namespace
+
+MonitorOutput::MonitorOutput(MonitorApi& api, AudioApi& outputs, std::filesystem::path settingsFile)
+    : m_api(api), m_outputs(outputs), m_settingsFile(std::move(settingsFile))
 {
 }
 
@@ -16,7 +31,8 @@ void MonitorOutput::start()
 {
     std::lock_guard lock(m_mutex);
     m_name = readIniValue(m_settingsFile, kMonitorSection, kMonitorNameKey);
-    m_api.monitorSet(m_name);
+    m_id = m_name.empty() ? std::string() : readIniValue(m_settingsFile, kMonitorSection, kMonitorIdKey);
+    m_api.monitorSet(m_name, m_id);
 }
 
 std::string MonitorOutput::name() const
@@ -31,12 +47,16 @@ void MonitorOutput::pick(const std::string& name)
     if (name == m_name)
         return;
     m_name = name;
-    m_api.monitorSet(name);
-    // A name with a line break cannot be stored: it is kept empty, as the output list does.
+    const std::string id = idOfOutputNamed(m_outputs, name);
+    m_api.monitorSet(name, id);
+    // A name with a line break cannot be stored: it is kept empty, as the output list does. The ID is written where
+    // the library gives one, and where one stored before must go.
     const bool storable = name.find_first_of("\r\n") == std::string::npos;
     const IniEntry entries[] = {
-        {kMonitorNameKey, storable ? std::string_view(name) : std::string_view(), ValueEncoding::Utf8}};
-    writeIniValues(m_settingsFile, kMonitorSection, entries);
+        {kMonitorNameKey, storable ? std::string_view(name) : std::string_view(), ValueEncoding::Utf8},
+        {kMonitorIdKey, storable ? std::string_view(id) : std::string_view(), ValueEncoding::Utf8}};
+    writeIniValues(m_settingsFile, kMonitorSection, std::span(entries, id.empty() && m_id.empty() ? 1 : 2));
+    m_id = id;
 }
 
 MonitorState MonitorOutput::state()

@@ -112,11 +112,15 @@ std::vector<TrayMenuItem> trayMenuItems(const TrayMenuState& state, const TrayMe
             item.toolTip = kNoMicrophoneReason;
         }
     }
+    if (!state.hasMicrophone)
+        items.clear();
     if (state.hasMonitor) {
-        items.push_back({Kind::Separator, {}, true, false, {}, {}, {}});
+        if (!items.empty())
+            items.push_back({Kind::Separator, {}, true, false, {}, {}, {}});
         items.push_back(monitorMenu(state, hooks));
     }
-    items.push_back({Kind::Separator, {}, true, false, {}, {}, {}});
+    if (!items.empty())
+        items.push_back({Kind::Separator, {}, true, false, {}, {}, {}});
     for (BoardMenuEntry& entry : boardMenuEntries({hooks.toggleWindow, hooks.stop, hooks.quit}))
         items.push_back(action(std::move(entry.text), entry.run));
     return items;

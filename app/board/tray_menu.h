@@ -25,7 +25,8 @@ struct TrayMenuItem {
 
 // The microphone as the menu shows it, read each time the menu opens.
 struct TrayMenuState {
-    bool supported = true; // false: the sound system has no room for the board's microphone
+    bool hasMicrophone = true; // false: no microphone items (a front end without them)
+    bool supported = true;     // false: the sound system has no room for the board's microphone
     // false: there is no microphone of the board's own to switch on and off (Windows, where the picked output, a
     // chat's cable, carries the real microphone with the effects): its item is left out.
     bool ownMicrophone = true;
@@ -48,7 +49,7 @@ struct TrayMenuHooks {
     std::function<void()> showLevels;
     std::function<void()> askMuteShortcut;
     std::function<void()> clearMuteShortcut;
-    std::function<void()> toggleWindow;                        // 显示/隐藏窗口; empty: no such item
+    std::function<void()> toggleWindow;                        // 显示/隐藏窗口, where the icon's click is not it
     std::function<void()> stop;                                // 停止播放
     std::function<void()> quit;                                // 退出: as the window's close box
     std::function<void(const std::string& output)> setMonitor; // empty: none
@@ -71,8 +72,8 @@ inline constexpr const char* kNoMicrophoneReason =
     "没有 PipeWire 声音服务器，青岚音效 麦克风不可用：请按说明书“Into the voice chat”一节用 pactl 建立虚拟输出";
 
 // The menu's items in their order, as they stand right now: the microphone's (greyed where the sound system cannot
-// carry it), the monitor output's submenu, then the board's own (显示/隐藏窗口 where there is a toggle, 停止播放,
-// 退出), which work with or without either.
+// carry it), the monitor output's submenu, then the board's own (board_tray_menu.h), which work with or without
+// either.
 std::vector<TrayMenuItem> trayMenuItems(const TrayMenuState& state, const TrayMenuHooks& hooks);
 
 } // namespace app

@@ -80,7 +80,7 @@ extern "C" __attribute__((visibility("default"))) int qinglan_board_main(int arg
     program->player = new playback::Player(*program->audio);
     program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
     program->microphone = new playback::BoardMicrophone(*library, program->settingsFile);
-    program->monitor = new playback::MonitorOutput(*library, program->settingsFile);
+    program->monitor = new playback::MonitorOutput(*library, *library, program->settingsFile);
     program->opener = new app::DesktopAddressOpener;
     static auto* const pollTimers = new hotkeys::QtPollTimerFactory; // held here too: no shortcut service may keep it
     program->makeShortcuts = [shortcutMode] {

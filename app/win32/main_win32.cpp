@@ -4,6 +4,7 @@
 #include "board_microphone.h"
 #include "button_sounds.h"
 #include "crash_report.h"
+#include "monitor_output.h"
 #include "own_shortcuts_win32.h"
 #include "player.h"
 #include "program_files.h"
@@ -36,6 +37,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     auto* const library = new playback::LoadedAudioLibrary(program->libraryFile, &reportLibraryFailure);
     program->audio = library;
     program->player = new playback::Player(*program->audio);
+    program->monitor = new playback::MonitorOutput(*library, *library, program->settingsFile);
     program->buttonSounds = new playback::ButtonSounds(program->settingsFile);
     // The real microphone passed through into the picked output, a chat's cable; none until the user picks one, since
     // the picked output may as well be the speakers.

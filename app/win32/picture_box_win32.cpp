@@ -17,9 +17,6 @@ namespace {
 
 constexpr const wchar_t* kClassName = L"QinglanPictureBox";
 constexpr UINT_PTR kAnimationTimer = 1;
-// While the box is out of sight (another page, the window hidden or minimised) the animation only looks now and then
-// whether it is seen again.
-constexpr UINT kUnseenPollMs = 500;
 constexpr UINT kDecodedAhead = WM_APP + 1; // lParam: a DecodedPicture the box takes over; wParam: its generation
 
 ATOM registerClass(WNDPROC procedure)
@@ -119,6 +116,7 @@ void PictureBox::setPictureBytes(std::span<const unsigned char> fileImage)
 void PictureBox::clear()
 {
     KillTimer(m_window, kAnimationTimer);
+    m_waitingToBeSeen = false;
     ++m_generation;
     m_blob.clear();
     m_undecoded = false;
@@ -130,6 +128,7 @@ void PictureBox::clear()
 void PictureBox::adopt(DecodedPicture decoded)
 {
     m_undecoded = false;
+    m_waitingToBeSeen = false;
     m_decoded = std::move(decoded);
     for (Pixels& frame : m_decoded.frames)
         layOver(frame, m_background);
@@ -177,7 +176,10 @@ void PictureBox::nextFrame()
     if (m_decoded.frames.size() < 2)
         return;
     if (!seen(m_window)) {
-        SetTimer(m_window, kAnimationTimer, kUnseenPollMs, nullptr);
+        // Out of sight (another page, the window hidden or minimised): the animation waits, with no timer, for the
+        // paint that comes when the box is seen again.
+        KillTimer(m_window, kAnimationTimer);
+        m_waitingToBeSeen = true;
         return;
     }
     m_frame = (m_frame + 1) % m_decoded.frames.size();
@@ -250,6 +252,10 @@ LRESULT CALLBACK PictureBox::windowProc(HWND window, UINT message, WPARAM wParam
         HDC dc = BeginPaint(window, &ps);
         box->paint(dc);
         EndPaint(window, &ps);
+        if (box->m_waitingToBeSeen) {
+            box->m_waitingToBeSeen = false;
+            SetTimer(window, kAnimationTimer, static_cast<UINT>(box->m_decoded.delaysMs[box->m_frame]), nullptr);
+        }
         return 0;
     }
     case WM_PRINTCLIENT:

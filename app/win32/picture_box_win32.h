@@ -63,6 +63,7 @@ private:
     bool m_undecoded = false;
     DecodedPicture m_decoded;
     std::size_t m_frame = 0;
+    bool m_waitingToBeSeen = false; // an animation stopped out of sight, started again by the next paint
     // The current frame over the background at the box's last two sizes: painting only copies.
     std::array<Scaled, 2> m_scaled{};
 };

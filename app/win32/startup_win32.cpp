@@ -11,6 +11,7 @@
 #include "gui_thread_win32.h"
 #include "ini_file.h"
 #include "microphone_levels_win32.h"
+#include "monitor_output.h"
 #include "own_shortcuts_win32.h"
 #include "tray_menu_win32.h"
 #include "visibility_win32.h"
@@ -118,14 +119,14 @@ WindowEvents windowEvents(Program& program)
     return events;
 }
 
-std::vector<TrayMenuItem> trayMenuItems(Program& program)
+std::vector<TrayMenuItem> trayMenu(Program& program)
 {
     HWND window = program.window->handle();
+    TrayMenuState state;
     TrayMenuHooks hooks;
     hooks.toggleWindow = [window] { toggleWindowVisible(window); };
     hooks.stop = [&program] { stopPlayback(program); };
     hooks.quit = [window] { PostMessageW(window, WM_CLOSE, 0, 0); };
-    TrayMenuState state;
     if (playback::BoardMicrophone* mic = program.microphone) {
         state.ownMicrophone = false; // the picked output carries the voice
         state.supported = mic->supported();
@@ -144,8 +145,17 @@ std::vector<TrayMenuItem> trayMenuItems(Program& program)
             hooks.askMuteShortcut = [&program] { askForMuteShortcut(program); };
             hooks.clearMuteShortcut = [&program] { clearMuteShortcut(program); };
         }
+    } else {
+        state.hasMicrophone = false;
     }
-    return app::trayMenuItems(state, hooks);
+    if (program.monitor) {
+        state.hasMonitor = true;
+        state.monitor = program.monitor->name();
+        state.monitorState = program.monitor->state();
+        state.outputs = playback::listOutputNames(*program.audio);
+        hooks.setMonitor = [monitor = program.monitor](const std::string& output) { monitor->pick(output); };
+    }
+    return trayMenuItems(state, hooks);
 }
 
 void onMainWindowReady(Program& program)
@@ -175,7 +185,7 @@ void onMainWindowReady(Program& program)
         tray.activated = [handle](TrayEvent) { toggleWindowVisible(handle); };
         tray.contextMenu = [&program](POINT at) {
             if (program.trayIcon)
-                showTrayMenu(program.trayIcon->messageWindow(), at, trayMenuItems(program));
+                showTrayMenu(program.trayIcon->messageWindow(), at, trayMenu(program));
         };
         program.trayIcon = std::make_unique<TrayIcon>(std::move(tray));
     };

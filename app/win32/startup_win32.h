@@ -18,9 +18,9 @@ ButtonMenuHooks buttonMenuHooks(Program& program);
 WindowEvents windowEvents(Program& program);
 
 // The tray icon's menu as it stands now: the real microphone's items (which one is passed through into the picked
-// output, its mute, the levels, the mute's shortcut), then 显示/隐藏窗口, 停止播放, 退出 (退出 closes the window as its
-// close box does).
-std::vector<TrayMenuItem> trayMenuItems(Program& program);
+// output, its mute, the levels, the mute's shortcut), 监听输出 ▸, then 显示/隐藏窗口, 停止播放, 退出 (退出 closes the
+// window as its close box does).
+std::vector<TrayMenuItem> trayMenu(Program& program);
 
 // The start-up sequence, run once the window and its controls exist and before the message loop starts.
 void onMainWindowReady(Program& program);

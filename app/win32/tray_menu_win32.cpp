@@ -11,7 +11,7 @@ namespace {
 
 using Kind = TrayMenuItem::Kind;
 
-// Appends the items to menu; a runnable item's command id is its position in runs plus one (TrackPopupMenuEx answers
+// Appends the items to menu; an item's command id is its action's position in runs plus one (TrackPopupMenuEx answers
 // 0 for a menu closed without a pick).
 void appendItems(HMENU menu, const std::vector<TrayMenuItem>& items, std::vector<std::function<void()>>& runs)
 {
@@ -25,14 +25,17 @@ void appendItems(HMENU menu, const std::vector<TrayMenuItem>& items, std::vector
         case Kind::Submenu: {
             HMENU submenu = CreatePopupMenu();
             appendItems(submenu, item.items, runs);
-            AppendMenuW(menu, MF_POPUP | MF_STRING | greyed, reinterpret_cast<UINT_PTR>(submenu), text.c_str());
+            if (!item.toolTip.empty()) {
+                AppendMenuW(submenu, MF_SEPARATOR, 0, nullptr);
+                AppendMenuW(submenu, MF_STRING | MF_GRAYED, 0, widen(item.toolTip).c_str());
+            }
+            AppendMenuW(menu, MF_POPUP | greyed, reinterpret_cast<UINT_PTR>(submenu), text.c_str());
             break;
         }
         case Kind::Action:
         case Kind::Toggle:
             runs.push_back(item.run);
-            AppendMenuW(menu, MF_STRING | (item.run ? greyed : MF_GRAYED) | (item.checked ? MF_CHECKED : 0),
-                        runs.size(), text.c_str());
+            AppendMenuW(menu, MF_STRING | greyed | (item.checked ? MF_CHECKED : 0), runs.size(), text.c_str());
             break;
         }
     }

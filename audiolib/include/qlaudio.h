@@ -103,10 +103,12 @@ QLAUDIO_API uint32_t qlaudio_mic_sources(char* buffer, uint32_t size);
 #define QLAUDIO_MONITOR_PLAYING 1u /**< the chosen output is there and gets the effects */
 #define QLAUDIO_MONITOR_MISSING 2u /**< the chosen output is away; the effects play on the picked one alone */
 
-/** The monitor output by the name BASS_GetDeviceInfo lists it under; NULL or "" for none. Followed while it comes and
-    goes: while it is away nothing else takes its place (never the default, which may be the chat). The output that is
-    open already plays the effects, so naming it as the monitor adds nothing. */
-QLAUDIO_API void qlaudio_monitor_set(const char* name);
+/** The monitor output by the name BASS_GetDeviceInfo lists it under; NULL or "" for none. id, where the library gives
+    the outputs' IDs (QLAUDIO_DEVICE_ID), is the chosen output's: the output with that ID is the monitor whatever its
+    name now, else the one listed under name; NULL or "" where there is none. Followed while it comes and goes: while
+    it is away nothing else takes its place (never the default, which may be the chat). The output that is open
+    already plays the effects, so naming it as the monitor adds nothing. */
+QLAUDIO_API void qlaudio_monitor_set(const char* name, const char* id);
 /** One of QLAUDIO_MONITOR_*. Asking also takes up a chosen monitor that has come back. */
 QLAUDIO_API uint32_t qlaudio_monitor_state(void);
 

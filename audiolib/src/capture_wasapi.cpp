@@ -6,9 +6,8 @@
 // on a thread of the system's and only set an event.
 #include "capture_wasapi.h"
 
-#include <windows.h>
+#include "wasapi_common.h"
 
-#include <audioclient.h>
 #include <mmdeviceapi.h>
 
 #include <algorithm>
@@ -19,7 +18,6 @@ namespace {
 
 constexpr PROPERTYKEY kFriendlyName = {{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}},
                                        14};
-constexpr GUID kFloatSubFormat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 constexpr REFERENCE_TIME kCaptureBuffer = 200000; // 20 ms in 100 ns units: room for two of the engine's periods
 // One second of stereo voice at most between the capture and the render thread; far more than is ever queued.
 constexpr size_t kFeedFrames = 192000;
@@ -32,23 +30,6 @@ constexpr DWORD kRetryMs = 1000;
 // How long after a capture stream opened the output's stall check still waits for Wine's driver to catch up.
 constexpr ULONGLONG kOpeningMs = 750;
 constexpr ULONGLONG kOpeningForGood = ~ULONGLONG{0} / 2;
-
-template <typename T> void release(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
-std::string toUtf8(const wchar_t* text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string utf8(static_cast<size_t>(size - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
 
 std::string friendlyName(IMMDevice* device)
 {
@@ -67,8 +48,7 @@ std::string friendlyName(IMMDevice* device)
 
 IMMDeviceEnumerator* makeEnumerator()
 {
-    thread_local const HRESULT joined = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    (void)joined;
+    joinApartment();
     IMMDeviceEnumerator* enumerator = nullptr;
     CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
                      reinterpret_cast<void**>(&enumerator));
@@ -180,7 +160,7 @@ struct CaptureStream {
             SUCCEEDED(client->SetEventHandle(bufferEvent)) && SUCCEEDED(client->GetDevicePeriod(&period, nullptr)) &&
             SUCCEEDED(client->GetService(__uuidof(IAudioCaptureClient), reinterpret_cast<void**>(&captureClient))) &&
             SUCCEEDED(client->Start());
-        periodFrames = static_cast<UINT32>(period * rate / 10000000);
+        periodFrames = static_cast<UINT32>(period * rate / kHundredNsPerSecond);
         if (!ok)
             close();
         return ok;

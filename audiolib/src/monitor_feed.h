@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,14 @@ public:
     }
     // Frames written and not yet read.
     size_t queued() const;
+    // Frames ever written: a position in the stream of frames.
+    uint64_t written() const { return m_written.load(std::memory_order_acquire); }
+    // Reader: drops what was written before position.
+    void dropUntil(uint64_t position)
+    {
+        if (position > m_read.load(std::memory_order_relaxed))
+            m_read.store(std::min(position, written()), std::memory_order_release);
+    }
 
 private:
     const size_t m_capacity;

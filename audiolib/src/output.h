@@ -51,10 +51,11 @@ public:
     virtual std::vector<RealSource> realSources() { return {}; }
     // A stream was asked to play (any thread, never blocks): an output that went idle runs again.
     virtual void wake() {}
-    // The monitor: the same mix also played on the output listed under `name` (empty: none), kept for the next open
-    // too. Where the sound system tells of outputs coming and going the monitor follows them; elsewhere a chosen one
-    // that is away is looked for again by refreshMonitor(). Never moved to another output.
-    virtual void setMonitor(const std::string& /*name*/) {}
+    // The monitor: the same mix also played on the output listed under `name` (empty: none), or where the system
+    // names outputs by stable IDs the one with `id` when there is one, kept for the next open too. Where the sound
+    // system tells of outputs coming and going the monitor follows them; elsewhere a chosen one that is away is looked
+    // for again by refreshMonitor(). Never moved to another output.
+    virtual void setMonitor(const std::string& /*name*/, const std::string& /*id*/) {}
     virtual MonitorState monitorState() { return MonitorState::None; }
     // True (any thread, never blocks) when a play should have refreshMonitor() run: where the sound system does not
     // tell of outputs coming and going, and a monitor is chosen.

@@ -175,7 +175,8 @@ public:
         return true;
     }
 
-    void setMonitor(const std::string& name) override
+    // The sinks have no IDs of their own that outlive them: the name alone picks.
+    void setMonitor(const std::string& name, const std::string& /*id*/) override
     {
         if (!m_loop) {
             m_monitorName = name;

@@ -98,7 +98,8 @@ public:
         m_device = 0;
     }
 
-    void setMonitor(const std::string& name) override
+    // SDL gives no IDs: the name alone picks.
+    void setMonitor(const std::string& name, const std::string& /*id*/) override
     {
         if (name == m_monitorName)
             return;

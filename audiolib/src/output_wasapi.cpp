@@ -14,7 +14,9 @@
 // the endpoint objects there); wake() comes from any caller.
 #include "capture_wasapi.h"
 #include "endpoint_list.h"
+#include "monitor_wasapi.h"
 #include "output.h"
+#include "wasapi_common.h"
 
 #include <windows.h>
 
@@ -37,42 +39,12 @@ namespace {
 // PKEY_Device_FriendlyName: "Speakers (USB Headset)" on Windows, the sound server's description under Wine.
 constexpr PROPERTYKEY kFriendlyName = {{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}},
                                        14};
-// KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, without linking ksuser for one GUID.
-constexpr GUID kFloatSubFormat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
-constexpr REFERENCE_TIME kHundredNsPerSecond = 10000000;
 // How long the stream keeps running after the last sound ended, as on Linux.
 constexpr uint32_t kIdleSeconds = 3;
 // A started stream the engine takes nothing from for this long plays into nothing (under Wine an endpoint that went
 // away still opens, and is never told gone): the default takes over, and the endpoint is tried again after a while.
 constexpr ULONGLONG kStallMs = 250;
 constexpr ULONGLONG kStalledRetryMs = 4000;
-
-template <typename T> void release(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
-std::string toUtf8(const wchar_t* text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string utf8(static_cast<size_t>(size - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
-
-std::wstring toWide(const std::string& utf8)
-{
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    if (size <= 1)
-        return {};
-    std::wstring wide(static_cast<size_t>(size - 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
-    return wide;
-}
 
 std::string idOf(IMMDevice* device)
 {
@@ -84,44 +56,13 @@ std::string idOf(IMMDevice* device)
     return utf8;
 }
 
-// Every thread that calls in (the backend thread, the device thread) joins the multithreaded apartment once.
-void joinApartment()
-{
-    thread_local const HRESULT joined = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    (void)joined;
-}
-
-bool isFloatFormat(const WAVEFORMATEX& format)
-{
-    if (format.wFormatTag == WAVE_FORMAT_IEEE_FLOAT)
-        return true;
-    if (format.wFormatTag != WAVE_FORMAT_EXTENSIBLE)
-        return false;
-    // The sub-format GUIDs of the plain formats begin with the format's tag.
-    const auto& extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format);
-    return extensible.SubFormat.Data1 == WAVE_FORMAT_IEEE_FLOAT;
-}
-
-// Left and right go to the first two channels of the engine's format, the others stay silent.
-void writeMixFormat(const float* stereo, UINT32 frames, unsigned channels, bool floatSamples, BYTE* out)
-{
-    for (UINT32 f = 0; f < frames; ++f) {
-        const float left = stereo[2 * f];
-        const float right = stereo[2 * f + 1];
-        for (unsigned c = 0; c < channels; ++c) {
-            const float value = channels == 1 ? 0.5f * (left + right) : c == 0 ? left : c == 1 ? right : 0.0f;
-            if (floatSamples)
-                reinterpret_cast<float*>(out)[f * channels + c] = value;
-            else
-                reinterpret_cast<int16_t*>(out)[f * channels + c] = static_cast<int16_t>(value * 32767.0f);
-        }
-    }
-}
-
-// Told by the system whenever render endpoints change. Only marks the list stale and signals the device thread.
+// Told by the system whenever render endpoints change. Only marks the list stale and signals the device threads.
 class EndpointWatch final : public IMMNotificationClient {
 public:
-    EndpointWatch(std::atomic<bool>& stale, HANDLE changed) : m_stale(stale), m_changed(changed) {}
+    EndpointWatch(std::atomic<bool>& stale, HANDLE changed, WasapiMonitor& monitor)
+        : m_stale(stale), m_changed(changed), m_monitor(monitor)
+    {
+    }
 
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
     ULONG STDMETHODCALLTYPE Release() override
@@ -157,12 +98,14 @@ private:
     {
         m_stale.store(true);
         SetEvent(m_changed);
+        m_monitor.endpointsChanged();
         return S_OK;
     }
 
     std::atomic<ULONG> m_references{1};
     std::atomic<bool>& m_stale;
     HANDLE m_changed;
+    WasapiMonitor& m_monitor;
 };
 
 // One WASAPI stream on one endpoint, owned by the device thread.
@@ -204,7 +147,7 @@ class WasapiOutput final : public Output {
 public:
     WasapiOutput()
         : m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-          m_changed(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+          m_changed(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_monitor([this] { return monitorEndpoint(); })
     {
     }
 
@@ -260,6 +203,7 @@ public:
                     return false;
                 picked = entry->id;
             }
+            m_pickedId = picked;
         }
         m_lost = false;
         ResetEvent(m_stop);
@@ -269,6 +213,7 @@ public:
             deviceLoop(picked, periodFrames, render, user, started);
         });
         if (ready.get()) {
+            m_monitor.start(m_rate, periodFrames, m_period);
             m_voice.outputOpened(m_rate);
             return true;
         }
@@ -279,6 +224,7 @@ public:
     void close() override
     {
         m_voice.outputClosed();
+        m_monitor.stop();
         if (m_thread.joinable()) {
             SetEvent(m_stop);
             m_thread.join();
@@ -291,7 +237,37 @@ public:
     uint32_t periodFrames() const override { return m_period; }
     uint32_t rate() const override { return m_rate; }
 
-    void wake() override { SetEvent(m_wake); }
+    void wake() override
+    {
+        SetEvent(m_wake);
+        m_monitor.wake();
+    }
+
+    void setMonitor(const std::string& name, const std::string& id) override
+    {
+        {
+            std::lock_guard lock(m_listMutex);
+            m_monitorName = name;
+            m_monitorId = id;
+        }
+        m_monitor.recheck(true);
+    }
+
+    MonitorState monitorState() override
+    {
+        bool onOutput = false;
+        const std::string target = monitorEndpoint(&onOutput);
+        {
+            std::lock_guard lock(m_listMutex);
+            if (m_monitorName.empty() && m_monitorId.empty())
+                return MonitorState::None;
+        }
+        if (onOutput)
+            return MonitorState::Playing; // the effects play there already
+        return !target.empty() && m_monitor.healthy() ? MonitorState::Playing : MonitorState::Missing;
+    }
+
+    void refreshMonitor() override { m_monitor.recheck(false); }
 
     // The real microphone passed through into this output (the chat's cable), never into the monitor.
     bool carriesMicrophone() override { return true; }
@@ -357,6 +333,31 @@ private:
         return name;
     }
 
+    // Any thread. The endpoint the monitor plays on now: the one with the chosen ID, else the one listed under the
+    // chosen name, while it is there and is not where the output plays (onOutput then tells so).
+    std::string monitorEndpoint(bool* onOutput = nullptr)
+    {
+        refreshEndpoints();
+        std::lock_guard lock(m_listMutex);
+        const EndpointList::Entry* chosen = nullptr;
+        for (int i = 0; i < m_endpoints.count() && !chosen && !m_monitorId.empty(); ++i) {
+            if (m_endpoints.at(i)->id == m_monitorId)
+                chosen = m_endpoints.at(i);
+        }
+        for (int i = 0; i < m_endpoints.count() && !chosen && !m_monitorName.empty(); ++i) {
+            if (m_endpoints.at(i)->present && m_endpoints.at(i)->name == m_monitorName)
+                chosen = m_endpoints.at(i);
+        }
+        if (!chosen || !chosen->present)
+            return {};
+        if (chosen->id == endpointToPlayOn(m_endpoints, m_pickedId)) {
+            if (onOutput)
+                *onOutput = true;
+            return {};
+        }
+        return chosen->id;
+    }
+
     // Device thread, once the open has returned: registering takes Wine a while, which the first open need not wait
     // for.
     void watchEndpoints()
@@ -364,7 +365,7 @@ private:
         std::lock_guard lock(m_listMutex);
         if (m_watch || !m_enumerator)
             return;
-        m_watch = new EndpointWatch(m_stale, m_changed);
+        m_watch = new EndpointWatch(m_stale, m_changed, m_monitor);
         m_enumerator->RegisterEndpointNotificationCallback(m_watch);
         m_stale = true; // what changed before the watch began
     }
@@ -496,6 +497,7 @@ private:
         const bool playing = render(user, stereo.data(), voice ? m_cable.data() : nullptr, frames);
         if (voice)
             m_voice.mixInto(m_cable.data(), m_cable.data(), frames);
+        m_monitor.feed(stereo.data(), frames); // the effects as heard, never the voice
         writeMixFormat(voice ? m_cable.data() : stereo.data(), frames, stream.channels, stream.floatSamples, data);
         stream.renderClient->ReleaseBuffer(frames, 0);
         quietFrames = playing || voice ? 0 : quietFrames + frames;
@@ -524,6 +526,7 @@ private:
     {
         quietFrames = 0;
         m_lastTaken = GetTickCount64();
+        m_monitor.restarted();
         if (FAILED(stream.client->Reset()) || !fill(stream, render, user, stereo, quietFrames) ||
             FAILED(stream.client->Start())) {
             stream.close();
@@ -646,6 +649,11 @@ private:
 
     VoicePassthrough m_voice;
     std::vector<float> m_cable; // device thread: the cable's mix while the voice is passed through
+    // The monitor (monitor_wasapi.h); its choice and the output's pick are read under m_listMutex.
+    std::string m_pickedId;
+    std::string m_monitorName;
+    std::string m_monitorId;
+    WasapiMonitor m_monitor;
 };
 
 } // namespace

@@ -640,14 +640,15 @@ uint32_t qlaudio_mic_sources(char* buffer, uint32_t size)
     return static_cast<uint32_t>(std::min<size_t>(list.size(), UINT32_MAX));
 }
 
-void qlaudio_monitor_set(const char* name)
+void qlaudio_monitor_set(const char* name, const char* id)
 {
     auto& l = lib();
     std::unique_lock lock(l.mutex);
     if (l.backendStalled)
         return;
-    auto job =
-        queueJob(l, [picked = std::string(name ? name : "")](BackendJob&) { systemOutput().setMonitor(picked); });
+    auto job = queueJob(l, [picked = std::string(name ? name : ""), pickedId = std::string(id ? id : "")](BackendJob&) {
+        systemOutput().setMonitor(picked, pickedId);
+    });
     waitFor(l, lock, *job);
 }
 

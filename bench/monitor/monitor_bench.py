@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """The monitor output: how far apart the same effect starts on the picked output and on the monitor, for the board
-with either output library, beside what a user would do without it: a loopback from the picked output's monitor into
-the headphones (pw-loopback, the sound server's "listen to this device"). The two sides are the two channels of one
-recording stream, each linked to one sink's monitor port: both are filled in the same graph cycles, so their sample
-positions compare directly.
+with either output library, and for the Windows board under Wine (two WASAPI streams, --wine), beside what a user
+would do without it: a loopback from the picked output's monitor into the headphones (pw-loopback, the sound server's
+"listen to this device"). The two sides are the two channels of one recording stream, each linked to one sink's
+monitor port: both are filled in the same graph cycles, so their sample positions compare directly.
 
-Usage (on the test services of tools/test-services.sh):
-    QL_PROGRAM=build/qinglan-sfx bench/monitor/monitor_bench.py [--plays 20]"""
+Usage (on the test services of tools/test-services.sh; for --wine, after `source tools/wine-env.sh start`):
+    QL_PROGRAM=build/qinglan-sfx bench/monitor/monitor_bench.py [--plays 20] [--wine build-windows/qinglan-sfx.exe]"""
 import argparse
 import os
 import random
@@ -21,23 +21,27 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "microphone"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "windows"))
 from harness import Program, run, wait_for  # noqa: E402
 from microphone_bench import QUANTUM, RATE, TwoPortRecorder, onsets, pairs, summary, write_wav  # noqa: E402
 
 PICKED, MONITOR = "sink2", "sink3"
 
 
-def settings(effect, monitor):
-    text = f"[设置]\r\n通道=2\r\n[音效]\r\n按钮1={effect}\r\n"
+def settings(effect, monitor, picked="通道=2"):
+    text = f"[设置]\r\n{picked}\r\n[音效]\r\n按钮1={effect}\r\n"
     if monitor:
         text += "[监听]\r\n通道名称=Loopback Three\r\n"
     return text.encode("gbk")
 
 
-def skew(p, plays, rng, folder):
-    """Plays the effect `plays` times and returns the monitor's onsets minus the picked output's."""
-    def play():
-        subprocess.run([p.exe, "--play", "1"], env=p.env, check=True, capture_output=True, timeout=10)
+def skew(p, plays, rng, folder, play=None):
+    """Plays the effect `plays` times (by default `--play 1` to the running board) and returns the monitor's onsets
+    minus the picked output's."""
+    def ask_board():
+        subprocess.run([p.exe, "--play", "1"], env=p.env, check=True, capture_output=True, timeout=30)
+
+    play = play or ask_board
 
     play()  # the output runs from here on
     recorder = TwoPortRecorder(f"{PICKED}:monitor_FL", f"{MONITOR}:monitor_FL", folder)
@@ -49,9 +53,47 @@ def skew(p, plays, rng, folder):
     return summary(*pairs(onsets(picked), onsets(monitor)))
 
 
+def wine_row(exe, effect, plays, rng, folder):
+    """The Windows board under Wine: WASAPI streams on the same two sinks (through Wine's PulseAudio driver)."""
+    import test_program  # noqa: E402 (the Windows tests' program driver)
+    test_program.PROGRAM = exe
+    p = test_program.WineProgram()
+    try:
+        # The pick by name, as the Windows list names the sink; the effect on Wine's drive Z:.
+        with open(p.settings, "wb") as f:
+            f.write(settings("Z:" + effect.replace("/", "\\"), True, "通道名称=Headset (USB) [2]"))
+        p.start()
+        time.sleep(1.0)
+        def ask_board():
+            subprocess.run(["wine", p.exe, "--play", "1"], check=True, capture_output=True, timeout=30)
+
+        print(f"{'board under Wine, monitor output (two WASAPI streams)':60s} " +
+              skew(p, plays, rng, folder, ask_board), flush=True)
+    finally:
+        p.stop()
+
+    # The peer beside the program: one thread writing both endpoints in the same pass.
+    peer = subprocess.Popen(["wine", os.path.join(os.path.dirname(exe), "wasapi_two_outputs.exe"), "Headset (USB) [2]",
+                             "Loopback Three"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        assert peer.stdout.readline().startswith("ready"), "wasapi_two_outputs did not start"
+
+        def ask_peer():
+            peer.stdin.write("p\n")
+            peer.stdin.flush()
+            peer.stdout.readline()
+
+        print(f"{'(peer) under Wine, one thread writing both endpoints':60s} " +
+              skew(None, plays, rng, folder, ask_peer), flush=True)
+    finally:
+        peer.stdin.close()
+        peer.wait(timeout=30)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--plays", type=int, default=20)
+    parser.add_argument("--wine", help="the Windows build's qinglan-sfx.exe, run under Wine on the same sinks")
     args = parser.parse_args()
     folder = tempfile.mkdtemp(prefix="qlsfx-monitor-bench-")
     rng = random.Random(31)
@@ -76,6 +118,9 @@ def main():
                       flush=True)
             finally:
                 p.stop()
+
+        if args.wine:
+            wine_row(args.wine, effect, args.plays, rng, folder)
 
         p = Program(env={"QLAUDIO_OUTPUT": "pipewire"})
         loopback = subprocess.Popen(["pw-loopback", "--capture-props", f"stream.capture.sink=true target.object={PICKED}",

@@ -303,6 +303,25 @@ private slots:
         QCOMPARE(recording.calls, (QStringList{QStringLiteral("monitor:'CABLE Input'"), QStringLiteral("monitor:''")}));
     }
 
+    // A front end without the microphone's items (Windows): the monitor's submenu first, then the board's own with
+    // 显示/隐藏窗口, one separator between.
+    void withoutMicrophoneTheMonitorLeads()
+    {
+        TrayMenuState state;
+        state.hasMicrophone = false;
+        state.hasMonitor = true;
+        state.outputs = {"Speakers"};
+        state.monitor = "Speakers";
+        RecordingHooks recording;
+        TrayMenuHooks hooks = recording.all();
+        hooks.toggleWindow = [&recording] { recording.calls << QStringLiteral("toggle"); };
+        const std::vector<TrayMenuItem> items = trayMenuItems(state, hooks);
+        QCOMPARE(render(items),
+                 QStringLiteral("> 监听输出 {[ ] 不监听 | - | [x] Speakers}\n-\n显示/隐藏窗口\n停止播放\n退出"));
+        items.at(items.size() - 3).run(); // 显示/隐藏窗口
+        QCOMPARE(recording.calls, QStringList{QStringLiteral("toggle")});
+    }
+
     void eachItemCallsItsHook_data()
     {
         QTest::addColumn<QString>("path");

@@ -219,7 +219,7 @@ TEST_F(PipeWire, MonitorPlaysTheClipTooAndFollowsItsSink)
 {
     const auto listed = devices();
     ASSERT_TRUE(listed.count(kSinks[1]) && listed.count(kSinks[2])) << "the sound server's sinks are not listed";
-    qlaudio_monitor_set(kSinks[2]);
+    qlaudio_monitor_set(kSinks[2], nullptr);
     ASSERT_TRUE(BASS_Init(listed.at(kSinks[1]), 44100, 0, nullptr, nullptr));
     EXPECT_EQ(qlaudio_monitor_state(), QLAUDIO_MONITOR_PLAYING);
     const auto& bytes = qltest::clip("tone_440");
@@ -269,7 +269,7 @@ TEST_F(PipeWire, MonitorPlaysTheClipTooAndFollowsItsSink)
     EXPECT_NEAR(heard[2], heard[1], 0.15 * heard[1]) << "the monitor, plugged back";
     EXPECT_EQ(heard[0], 0.0) << "the default output";
 
-    qlaudio_monitor_set(nullptr);
+    qlaudio_monitor_set(nullptr, nullptr);
     EXPECT_EQ(qlaudio_monitor_state(), QLAUDIO_MONITOR_NONE);
     BASS_Free();
 }

@@ -127,15 +127,17 @@ TEST(AudioLibraryLoader, MonitorFunctionsAreOptional)
 {
     int failures = 0;
     LoadedAudioLibrary eightOnly(QL_FAKE_LIBRARY, [&](const std::string&, const std::string&) { ++failures; });
-    eightOnly.monitorSet("Speakers");
+    eightOnly.monitorSet("Speakers", "");
     EXPECT_EQ(eightOnly.monitorState(), playback::MonitorState::None);
 
     LoadedAudioLibrary withMonitor(QL_MIC_LIBRARY, [&](const std::string&, const std::string&) { ++failures; });
     EXPECT_EQ(withMonitor.monitorState(), playback::MonitorState::None);
-    withMonitor.monitorSet("Speakers");
+    withMonitor.monitorSet("Speakers", "");
     EXPECT_EQ(withMonitor.monitorState(), playback::MonitorState::Playing);
-    withMonitor.monitorSet("Unplugged");
+    withMonitor.monitorSet("Unplugged", "");
     EXPECT_EQ(withMonitor.monitorState(), playback::MonitorState::Missing);
+    withMonitor.monitorSet("Unplugged", "{0.0.0.00000000}.{headset}");
+    EXPECT_EQ(withMonitor.monitorState(), playback::MonitorState::Playing) << "the ID reaches the library";
     EXPECT_EQ(failures, 0);
 }
 

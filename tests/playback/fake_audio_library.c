@@ -76,13 +76,19 @@ uint32_t qlaudio_mic_sources(char* buffer, uint32_t size)
     return (uint32_t)n;
 }
 
-/* The monitor's: an output named "Unplugged" is missing, any other one plays. */
+/* The monitor's: an output named "Unplugged" is missing unless it is chosen by its ID too, any other one plays. */
 static char g_monitor[64] = "";
-void qlaudio_monitor_set(const char* name) { snprintf(g_monitor, sizeof g_monitor, "%s", name ? name : ""); }
+static int g_monitorIdentified = 0;
+void qlaudio_monitor_set(const char* name, const char* id)
+{
+    snprintf(g_monitor, sizeof g_monitor, "%s", name ? name : "");
+    g_monitorIdentified = id && id[0];
+}
 uint32_t qlaudio_monitor_state(void)
 {
     if (!g_monitor[0])
         return QLAUDIO_MONITOR_NONE;
-    return strcmp(g_monitor, "Unplugged") == 0 ? QLAUDIO_MONITOR_MISSING : QLAUDIO_MONITOR_PLAYING;
+    return strcmp(g_monitor, "Unplugged") == 0 && !g_monitorIdentified ? QLAUDIO_MONITOR_MISSING
+                                                                       : QLAUDIO_MONITOR_PLAYING;
 }
 #endif

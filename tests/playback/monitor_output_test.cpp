@@ -19,7 +19,10 @@ namespace {
 
 class FakeMonitorApi final : public playback::MonitorApi {
 public:
-    void monitorSet(const std::string& name) override { calls.push_back(name); }
+    void monitorSet(const std::string& name, const std::string& id) override
+    {
+        calls.push_back(id.empty() ? name : name + " #" + id);
+    }
     MonitorState monitorState() override { return answer; }
 
     std::vector<std::string> calls;
@@ -41,8 +44,10 @@ TEST(MonitorOutput, PickIsKeptBesideEveryOtherByteAndUsedAfterARestart)
     std::ofstream(file, std::ios::binary) << before;
 
     FakeMonitorApi api;
+    RecordingAudio outputs; // a library that gives no IDs
+    outputs.devices = {{1, "Speakers"}, {2, "耳机 (USB) [2]"}};
     {
-        MonitorOutput monitor(api, file);
+        MonitorOutput monitor(api, outputs, file);
         monitor.start();
         monitor.pick("耳机 (USB) [2]");
     }
@@ -50,7 +55,7 @@ TEST(MonitorOutput, PickIsKeptBesideEveryOtherByteAndUsedAfterARestart)
     EXPECT_EQ(contents(file).substr(0, before.size()), before);
 
     FakeMonitorApi restarted;
-    MonitorOutput monitor(restarted, file);
+    MonitorOutput monitor(restarted, outputs, file);
     monitor.start();
     EXPECT_EQ(restarted.calls, (std::vector<std::string>{"耳机 (USB) [2]"}));
     EXPECT_EQ(monitor.name(), "耳机 (USB) [2]");
@@ -59,6 +64,35 @@ TEST(MonitorOutput, PickIsKeptBesideEveryOtherByteAndUsedAfterARestart)
     monitor.pick("");
     EXPECT_EQ(restarted.calls.back(), "");
     EXPECT_EQ(playback::readIniValue(file, playback::kMonitorSection, playback::kMonitorNameKey), "");
+    EXPECT_EQ(contents(file).find("\xCD\xA8\xB5\xC0ID"), std::string::npos) << "no 通道ID without IDs";
+}
+
+// Where the library gives IDs (Windows), the pick's ID is kept beside its name and handed back after a restart, so
+// that the monitor is the same output while another of the same name comes and goes; "不监听" clears it.
+TEST(MonitorOutput, IdOfThePickIsKeptAndUsedAfterARestart)
+{
+    TestDirectory dir;
+    const fs::path file = dir / "配置.ini";
+    RecordingAudio outputs;
+    outputs.devices = {{1, "Speakers"}, {2, "Headset"}, {3, "Headset"}};
+    outputs.ids = {{1, "{speakers}"}, {2, "{headset-a}"}, {3, "{headset-b}"}};
+    FakeMonitorApi api;
+    {
+        MonitorOutput monitor(api, outputs, file);
+        monitor.start();
+        monitor.pick("Headset");
+    }
+    EXPECT_EQ(api.calls.back(), "Headset #{headset-a}");
+    EXPECT_EQ(playback::readIniValue(file, playback::kMonitorSection, playback::kMonitorIdKey), "{headset-a}");
+
+    outputs.devices.erase(2); // away while the board starts: the ID still names it
+    FakeMonitorApi restarted;
+    MonitorOutput monitor(restarted, outputs, file);
+    monitor.start();
+    EXPECT_EQ(restarted.calls, (std::vector<std::string>{"Headset #{headset-a}"}));
+    monitor.pick("");
+    EXPECT_EQ(restarted.calls.back(), "");
+    EXPECT_EQ(playback::readIniValue(file, playback::kMonitorSection, playback::kMonitorIdKey), "");
 }
 
 TEST(MonitorOutput, StateIsNoneUntilPickedThenTheLibrarys)
@@ -66,7 +100,8 @@ TEST(MonitorOutput, StateIsNoneUntilPickedThenTheLibrarys)
     TestDirectory dir;
     FakeMonitorApi api;
     api.answer = MonitorState::Missing;
-    MonitorOutput monitor(api, dir / "配置.ini");
+    RecordingAudio outputs;
+    MonitorOutput monitor(api, outputs, dir / "配置.ini");
     monitor.start();
     EXPECT_EQ(monitor.state(), MonitorState::None);
     monitor.pick("Speakers");

@@ -2,7 +2,9 @@
 // Keeps one output open the way the board does and plays a sound file on request, for the tests of an output that
 // goes and comes back: play_requests OUTPUT FILE. OUTPUT is a number, or an output's description looked up in this
 // process. Reads lines from standard input: "p" plays the file from its start and prints "played", "s" stops it, "l"
-// prints the outputs listed now (number TAB description, one a line) and then "listed"; end of input ends it.
+// prints the outputs listed now (number TAB description, one a line) and then "listed", "m NAME" makes the output of
+// that description the monitor ("m" alone: none) and "q" prints the monitor's state ("monitor N", QLAUDIO_MONITOR_*);
+// end of input ends it.
 #include "qlaudio.h"
 
 #include <windows.h>
@@ -54,6 +56,13 @@ int main(int argc, char** argv)
                 if (BASS_GetDeviceInfo(n, &info))
                     std::printf("%u\t%s\n", n, info.name);
             std::printf("listed\n");
+            std::fflush(stdout);
+            continue;
+        }
+        if (line.rfind('m', 0) == 0 || line.rfind('q', 0) == 0) {
+            if (line[0] == 'm')
+                qlaudio_monitor_set(line.size() > 2 ? line.c_str() + 2 : nullptr, nullptr);
+            std::printf("monitor %u\n", qlaudio_monitor_state());
             std::fflush(stdout);
             continue;
         }

@@ -74,6 +74,8 @@ class ProgramFileTest(unittest.TestCase):
         self.assertTrue(all("--bit-depth=32" in line for line in images), images)
 
 
+
+
 def tray_icons():
     """Centres of the icons docked in trayer (Wine's icon windows belong to its explorer.exe)."""
     return docked_icons(marker='("explorer.exe"')
