@@ -119,6 +119,7 @@ struct Stream {
     UINT32 rate = 0;
     unsigned channels = 0;
     bool floatSamples = false;
+    bool onPick = false;  // on the picked endpoint (or following the default): where a passed-through voice may go
     bool started = false; // stopped for a moment while a play lets go of what the stream held queued
 
     bool open() const { return client != nullptr; }
@@ -489,9 +490,11 @@ private:
         if (FAILED(result) || frames == 0)
             return true;
         stereo.resize(2 * static_cast<size_t>(frames));
-        // While the voice is passed through, this output is the cable: the effects at their own level, apart from the
-        // window's volume, with the voice; and it keeps running while nothing plays, for the voice.
-        const bool voice = m_voice.flowing();
+        // While the voice is passed through, the picked output is the cable: the effects at their own level, apart from
+        // the window's volume, with the voice; and it keeps running while nothing plays, for the voice. Never the voice
+        // on the default meanwhile (the speakers, or the chat's own microphone would hear it back).
+        const bool voiceFlows = m_voice.flowing();
+        const bool voice = voiceFlows && stream.onPick;
         if (voice)
             m_cable.resize(2 * static_cast<size_t>(frames));
         const bool playing = render(user, stereo.data(), voice ? m_cable.data() : nullptr, frames);
@@ -500,7 +503,7 @@ private:
         m_monitor.feed(stereo.data(), frames); // the effects as heard, never the voice
         writeMixFormat(voice ? m_cable.data() : stereo.data(), frames, stream.channels, stream.floatSamples, data);
         stream.renderClient->ReleaseBuffer(frames, 0);
-        quietFrames = playing || voice ? 0 : quietFrames + frames;
+        quietFrames = playing || voiceFlows ? 0 : quietFrames + frames;
         m_lastTaken = GetTickCount64();
         return true;
     }
@@ -517,6 +520,7 @@ private:
             if (fallback == target || !openStream(fallback, m_rate, periodFrames, stream))
                 return false;
         }
+        stream.onPick = picked.empty() || stream.endpointId == picked;
         return resumeStream(stream, render, user, stereo, quietFrames);
     }
 
@@ -547,6 +551,7 @@ private:
         m_rate = 0; // the first stream mixes at its engine's rate; later ones are converted to it
         const std::string first = endpointFor(picked);
         bool ok = openStream(first, 0, periodFrames, stream);
+        stream.onPick = picked.empty() || first == picked;
         if (ok) {
             m_rate = stream.rate;
             m_period = stream.periodFrames;

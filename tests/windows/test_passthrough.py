@@ -19,11 +19,12 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import test_program  # noqa: E402
-from harness import SINKS, key_press, wait_for  # noqa: E402
+from harness import SINKS, create_null_sink, key_press, wait_for  # noqa: E402
 from test_look import choose_in_tray_menu, tray_icons  # noqa: E402
 from test_microphone import (ABSENT_DB, EFFECT_HZ, SEGMENT, VOICE_HZ, FakeMicrophone, level_db,  # noqa: E402
                              loudest_db, node_id, record, stands_out_db)
 from test_program import WineProgram, focus_by_click, run  # noqa: E402
+from test_output_follow import present, restore_sinks, unplug  # noqa: E402
 
 CABLE = "sink2"
 PASSED = "混入真实麦克风=1\r\n真实麦克风=\r\n"
@@ -56,6 +57,7 @@ class Passthrough(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.mic.unplug()
+        restore_sinks()
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def start(self, section=None, program=None, shortcuts=""):
@@ -178,6 +180,21 @@ class Passthrough(unittest.TestCase):
         print(f"  voice at 50 %, effects at 25 %: voice {dv:+.1f} dB, effect {de:+.1f} dB")
         self.assertAlmostEqual(dv, -6, delta=1.5)
         self.assertAlmostEqual(de, -12, delta=1.5)
+        self.assertEqual(p.close(), 0)
+
+    def test_cable_unplugged_the_voice_stays_off_the_default_output(self):
+        # While the cable is away the effects go on on the default output, the voice nowhere: the default is the
+        # speakers, or the chat's own microphone would hear it back.
+        p = self.start(PASSED)
+        # Back at once by name; the services' order of sinks is put back once the fake microphone has gone.
+        self.addCleanup(lambda: present(CABLE) or create_null_sink(CABLE, SINKS[CABLE]))
+        self.assertTrue(wait_for(lambda: len(wine_captures()) == 1, 10), "the microphone is recorded")
+        self.assert_voice_arrives(p, "the voice on the cable")
+        unplug(CABLE)
+        time.sleep(1.0)
+        default = self.levels(p, ("sink1",))["sink1"]
+        self.assertGreater(default["effect"], -20, f"the effect goes on on the default: {default}")
+        self.assertLess(default["voice stands out"], ABSENT_DB, f"the voice does not: {default}")
         self.assertEqual(p.close(), 0)
 
     def test_microphone_unplugged_and_back_while_the_effect_plays(self):
