@@ -6,6 +6,7 @@
 // on a thread of the system's and only set an event.
 #include "capture_wasapi.h"
 
+#include "endpoint_watch.h"
 #include "wasapi_common.h"
 
 #include <mmdeviceapi.h>
@@ -78,50 +79,6 @@ IMMDevice* findEndpoint(IMMDeviceEnumerator* enumerator, const std::string& name
     release(collection);
     return found;
 }
-
-// Told by the system whenever capture endpoints change; only signals the capture thread.
-class CaptureWatch final : public IMMNotificationClient {
-public:
-    explicit CaptureWatch(HANDLE changed) : m_changed(changed) {}
-
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
-        if (riid == __uuidof(IUnknown) || riid == __uuidof(IMMNotificationClient)) {
-            *object = static_cast<IMMNotificationClient*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-
-    HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return changed(); }
-    HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return changed(); }
-    HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override { return changed(); }
-    HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override
-    {
-        return flow == eCapture && role == eConsole ? changed() : S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override { return S_OK; }
-
-private:
-    HRESULT changed()
-    {
-        SetEvent(m_changed);
-        return S_OK;
-    }
-
-    std::atomic<ULONG> m_references{1};
-    HANDLE m_changed;
-};
 
 // One capture stream: stereo float at the output's rate, converted by the engine from whatever the endpoint captures.
 struct CaptureStream {
@@ -265,7 +222,7 @@ void VoicePassthrough::captureLoop(const std::string& picked, uint32_t rate)
     IMMDeviceEnumerator* enumerator = makeEnumerator();
     if (!enumerator)
         return;
-    auto* watch = new CaptureWatch(m_changed);
+    auto* watch = new EndpointWatch(eCapture, [changed = m_changed] { SetEvent(changed); });
     enumerator->RegisterEndpointNotificationCallback(watch);
     CaptureStream stream;
     bool stopping = false;

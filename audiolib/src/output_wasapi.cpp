@@ -14,6 +14,7 @@
 // the endpoint objects there); wake() comes from any caller.
 #include "capture_wasapi.h"
 #include "endpoint_list.h"
+#include "endpoint_watch.h"
 #include "monitor_wasapi.h"
 #include "output.h"
 #include "wasapi_common.h"
@@ -55,58 +56,6 @@ std::string idOf(IMMDevice* device)
     CoTaskMemFree(id);
     return utf8;
 }
-
-// Told by the system whenever render endpoints change. Only marks the list stale and signals the device threads.
-class EndpointWatch final : public IMMNotificationClient {
-public:
-    EndpointWatch(std::atomic<bool>& stale, HANDLE changed, WasapiMonitor& monitor)
-        : m_stale(stale), m_changed(changed), m_monitor(monitor)
-    {
-    }
-
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
-        if (riid == __uuidof(IUnknown) || riid == __uuidof(IMMNotificationClient)) {
-            *object = static_cast<IMMNotificationClient*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-
-    HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return changed(); }
-    HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return changed(); }
-    HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override { return changed(); }
-    HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override
-    {
-        return flow == eRender && role == eConsole ? changed() : S_OK;
-    }
-    // A renamed endpoint is seen at the next enumeration; a property change alone is too frequent to act on.
-    HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override { return S_OK; }
-
-private:
-    HRESULT changed()
-    {
-        m_stale.store(true);
-        SetEvent(m_changed);
-        m_monitor.endpointsChanged();
-        return S_OK;
-    }
-
-    std::atomic<ULONG> m_references{1};
-    std::atomic<bool>& m_stale;
-    HANDLE m_changed;
-    WasapiMonitor& m_monitor;
-};
 
 // One WASAPI stream on one endpoint, owned by the device thread.
 struct Stream {
@@ -366,7 +315,12 @@ private:
         std::lock_guard lock(m_listMutex);
         if (m_watch || !m_enumerator)
             return;
-        m_watch = new EndpointWatch(m_stale, m_changed, m_monitor);
+        // Marks the list stale and signals the device threads.
+        m_watch = new EndpointWatch(eRender, [this] {
+            m_stale.store(true);
+            SetEvent(m_changed);
+            m_monitor.endpointsChanged();
+        });
         m_enumerator->RegisterEndpointNotificationCallback(m_watch);
         m_stale = true; // what changed before the watch began
     }
