@@ -17,8 +17,6 @@ namespace qlaudio {
 
 namespace {
 
-constexpr PROPERTYKEY kFriendlyName = {{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}},
-                                       14};
 constexpr REFERENCE_TIME kCaptureBuffer = 200000; // 20 ms in 100 ns units: room for two of the engine's periods
 // One second of stereo voice at most between the capture and the render thread; far more than is ever queued.
 constexpr size_t kFeedFrames = 192000;
@@ -31,21 +29,6 @@ constexpr DWORD kRetryMs = 1000;
 // How long after a capture stream opened the output's stall check still waits for Wine's driver to catch up.
 constexpr ULONGLONG kOpeningMs = 750;
 constexpr ULONGLONG kOpeningForGood = ~ULONGLONG{0} / 2;
-
-std::string friendlyName(IMMDevice* device)
-{
-    std::string name;
-    IPropertyStore* properties = nullptr;
-    if (SUCCEEDED(device->OpenPropertyStore(STGM_READ, &properties))) {
-        PROPVARIANT value;
-        PropVariantInit(&value);
-        if (SUCCEEDED(properties->GetValue(kFriendlyName, &value)) && value.vt == VT_LPWSTR)
-            name = toUtf8(value.pwszVal);
-        PropVariantClear(&value);
-        release(properties);
-    }
-    return name;
-}
 
 IMMDeviceEnumerator* makeEnumerator()
 {

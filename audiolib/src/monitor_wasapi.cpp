@@ -138,15 +138,7 @@ bool WasapiMonitor::open(const std::string& endpointId, uint32_t rate, uint32_t 
     WAVEFORMATEXTENSIBLE converted{};
     const WAVEFORMATEX* format = mix;
     if (ok && mix->nSamplesPerSec != rate) {
-        converted.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-        converted.Format.nChannels = mix->nChannels;
-        converted.Format.nSamplesPerSec = rate;
-        converted.Format.wBitsPerSample = 32;
-        converted.Format.nBlockAlign = static_cast<WORD>(mix->nChannels * 4);
-        converted.Format.nAvgBytesPerSec = rate * converted.Format.nBlockAlign;
-        converted.Format.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
-        converted.Samples.wValidBitsPerSample = 32;
-        converted.SubFormat = kFloatSubFormat;
+        converted = floatFormatAt(*mix, rate);
         format = &converted.Format;
     }
     ok = ok && (isFloatFormat(*format) || format->wBitsPerSample == 16);

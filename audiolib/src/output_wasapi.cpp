@@ -37,9 +37,6 @@ namespace qlaudio {
 
 namespace {
 
-// PKEY_Device_FriendlyName: "Speakers (USB Headset)" on Windows, the sound server's description under Wine.
-constexpr PROPERTYKEY kFriendlyName = {{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}},
-                                       14};
 // How long the stream keeps running after the last sound ended, as on Linux.
 constexpr uint32_t kIdleSeconds = 3;
 // A started stream the engine takes nothing from for this long plays into nothing (under Wine an endpoint that went
@@ -268,21 +265,6 @@ private:
         m_endpoints.update(active, defaultId);
     }
 
-    static std::string friendlyName(IMMDevice* device)
-    {
-        std::string name;
-        IPropertyStore* properties = nullptr;
-        if (SUCCEEDED(device->OpenPropertyStore(STGM_READ, &properties))) {
-            PROPVARIANT value;
-            PropVariantInit(&value);
-            if (SUCCEEDED(properties->GetValue(kFriendlyName, &value)) && value.vt == VT_LPWSTR)
-                name = toUtf8(value.pwszVal);
-            PropVariantClear(&value);
-            release(properties);
-        }
-        return name;
-    }
-
     // Any thread. The endpoint the monitor plays on now: the one with the chosen ID, else the one listed under the
     // chosen name, while it is there and is not where the output plays (onOutput then tells so).
     std::string monitorEndpoint(bool* onOutput = nullptr)
@@ -354,18 +336,7 @@ private:
         WAVEFORMATEXTENSIBLE converted{};
         const WAVEFORMATEX* format = mix;
         if (ok && rate != 0 && rate != mix->nSamplesPerSec) {
-            converted.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-            converted.Format.nChannels = mix->nChannels;
-            converted.Format.nSamplesPerSec = rate;
-            converted.Format.wBitsPerSample = 32;
-            converted.Format.nBlockAlign = static_cast<WORD>(mix->nChannels * 4);
-            converted.Format.nAvgBytesPerSec = rate * converted.Format.nBlockAlign;
-            converted.Format.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
-            converted.Samples.wValidBitsPerSample = 32;
-            converted.dwChannelMask = mix->wFormatTag == WAVE_FORMAT_EXTENSIBLE
-                                          ? reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(mix)->dwChannelMask
-                                          : 0;
-            converted.SubFormat = kFloatSubFormat;
+            converted = floatFormatAt(*mix, rate);
             format = &converted.Format;
         }
         ok = ok && (isFloatFormat(*format) || format->wBitsPerSample == 16);

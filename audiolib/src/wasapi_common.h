@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// What the Windows output and its monitor both need of WASAPI: text at the API's boundary, COM's apartment and
+// What the Windows output, its monitor and the capture need of WASAPI: text at the API's boundary, COM's apartment and
 // references, and the mix written in the engine's format.
 #pragma once
 
 #include <windows.h>
 
 #include <audioclient.h>
+#include <mmdeviceapi.h>
 #include <mmreg.h>
 
 #include <cstdint>
@@ -60,6 +61,43 @@ inline bool isFloatFormat(const WAVEFORMATEX& format)
     // The sub-format GUIDs of the plain formats begin with the format's tag.
     const auto& extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format);
     return extensible.SubFormat.Data1 == WAVE_FORMAT_IEEE_FLOAT;
+}
+
+// The engine's mix format at another rate, in 32-bit float: what a stream asks the engine to convert to.
+inline WAVEFORMATEXTENSIBLE floatFormatAt(const WAVEFORMATEX& mix, uint32_t rate)
+{
+    WAVEFORMATEXTENSIBLE converted{};
+    converted.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+    converted.Format.nChannels = mix.nChannels;
+    converted.Format.nSamplesPerSec = rate;
+    converted.Format.wBitsPerSample = 32;
+    converted.Format.nBlockAlign = static_cast<WORD>(mix.nChannels * 4);
+    converted.Format.nAvgBytesPerSec = rate * converted.Format.nBlockAlign;
+    converted.Format.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+    converted.Samples.wValidBitsPerSample = 32;
+    converted.dwChannelMask =
+        mix.wFormatTag == WAVE_FORMAT_EXTENSIBLE ? reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(mix).dwChannelMask : 0;
+    converted.SubFormat = kFloatSubFormat;
+    return converted;
+}
+
+// PKEY_Device_FriendlyName: "Speakers (USB Headset)" on Windows, the sound server's description under Wine.
+inline constexpr PROPERTYKEY kFriendlyName = {
+    {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
+
+inline std::string friendlyName(IMMDevice* device)
+{
+    std::string name;
+    IPropertyStore* properties = nullptr;
+    if (SUCCEEDED(device->OpenPropertyStore(STGM_READ, &properties))) {
+        PROPVARIANT value;
+        PropVariantInit(&value);
+        if (SUCCEEDED(properties->GetValue(kFriendlyName, &value)) && value.vt == VT_LPWSTR)
+            name = toUtf8(value.pwszVal);
+        PropVariantClear(&value);
+        release(properties);
+    }
+    return name;
 }
 
 // Left and right go to the first two channels of the engine's format, the others stay silent.
