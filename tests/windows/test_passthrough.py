@@ -27,6 +27,7 @@ from test_program import WineProgram, focus_by_click, run  # noqa: E402
 from test_output_follow import present, restore_sinks, unplug  # noqa: E402
 
 CABLE = "sink2"
+MONITOR = "sink3"
 PASSED = "混入真实麦克风=1\r\n真实麦克风=\r\n"
 MUTE_KEY = "ctrl+alt+m"
 
@@ -60,9 +61,9 @@ class Passthrough(unittest.TestCase):
         restore_sinks()
         shutil.rmtree(cls.folder, ignore_errors=True)
 
-    def start(self, section=None, program=None, shortcuts=""):
-        """The board on the cable with the effect on button 1 and `section` as its [麦克风] lines (None: no section),
-        or `program` started again with the settings it left."""
+    def start(self, section=None, program=None, shortcuts="", monitor=None):
+        """The board on the cable with the effect on button 1, `section` as its [麦克风] lines (None: no section) and
+        the output described as `monitor` as its monitor, or `program` started again with the settings it left."""
         p = program
         if not p:
             p = WineProgram()
@@ -74,6 +75,8 @@ class Passthrough(unittest.TestCase):
                     f.write(("[麦克风]\r\n" + section).encode("gbk"))
                 if shortcuts:
                     f.write(("[快捷键]\r\n" + shortcuts).encode("gbk"))
+                if monitor:
+                    f.write(f"[监听]\r\n通道名称={monitor}\r\n".encode("gbk"))
         p.start()
         time.sleep(1.0)  # the capture runs, and its first packets are through
         return p
@@ -139,16 +142,19 @@ class Passthrough(unittest.TestCase):
         self.assertEqual(p.close(), 0)
 
     def test_voice_with_the_effect_on_the_cable_mute_and_levels_kept_across_a_restart(self):
-        p = self.start(PASSED)
+        p = self.start(PASSED, monitor=SINKS[MONITOR])
         self.assertTrue(wait_for(lambda: len(wine_captures()) == 1, 10), "the microphone is recorded once")
         self.assert_voice_arrives(p, "the voice on the cable")
-        reference = self.levels(p, (CABLE, "sink1"))
-        cable, default = reference[CABLE], reference["sink1"]
+        reference = self.levels(p, (CABLE, MONITOR, "sink1"))
+        cable, monitor, default = reference[CABLE], reference[MONITOR], reference["sink1"]
         print(f"\n  dBFS          voice 440 Hz  effect 1 kHz\n  cable         {cable['voice']:12.1f}"
-              f"  {cable['effect']:12.1f}\n  default       {default['voice']:12.1f}  {default['effect']:12.1f}")
+              f"  {cable['effect']:12.1f}\n  monitor       {monitor['voice']:12.1f}  {monitor['effect']:12.1f}"
+              f"\n  default       {default['voice']:12.1f}  {default['effect']:12.1f}")
         self.assertGreater(cable["voice"], -30, f"the voice is on the cable: {reference}")
         self.assertGreater(cable["voice stands out"], ABSENT_DB)
         self.assertGreater(cable["effect"], -20, "the effect is on the cable")
+        self.assertGreater(monitor["effect"], -20, f"the effect is on the monitor: {reference}")
+        self.assertLess(monitor["voice stands out"], ABSENT_DB, f"never the voice (your own ears): {reference}")
         self.assertLess(default["effect"], -60, "nothing plays on the default output")
 
         # The voice alone, while nothing plays: the output runs for it.
